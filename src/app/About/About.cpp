@@ -1,0 +1,4 @@
+#include "app/MainWindow.h"
+
+// TODO(issue 7): the About box.
+void TForm1::AboutClick(QObject *) {}

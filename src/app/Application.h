@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+// The text the error box shows for an exception message: a full stop is
+// appended when the message is not empty and its last character's code is
+// above that of "." ("Invalid numeric input" gains one, "x." and "(y)" do not).
+QString errorBoxText(const QString &message);
+
+// The application's title, taken from the program file's name: no folder,
+// nothing from the first "." on, every character after the first in lower
+// case. "/usr/bin/SlopeWise.bin" gives "Slopewise".
+QString applicationTitle(const QString &programPath);
+
+// Shows the error box for an exception that left an event handler: critical
+// icon, one OK button, application-modal, the application's title. The
+// silent kind (EAbort) is dropped.
+void HandleException(const std::exception &error);
+
+// Runs an event handler where its event is dispatched: an exception that
+// leaves the handler goes to HandleException, and the message loop goes on.
+template <typename Handler>
+void dispatchEvent(Handler &&handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception &error) {
+        HandleException(error);
+    }
+}

@@ -1,0 +1,6 @@
+#include "app/MainWindow.h"
+
+void TForm1::PlotErrors()
+{
+    // TODO(issue 4): the plot step.
+}

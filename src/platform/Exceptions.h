@@ -1,0 +1,75 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The failures that end a command. what() is the message that the error box
+// shows (the box adds its full stop). Nothing in the program catches them
+// except the dispatch of a window event.
+class Exception : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Ends a command silently: the dispatch drops it without a box.
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
+// A text that is not a number of the required form.
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A failed step of a text file. ErrorCode is the code the message is chosen by.
+class EInOutError : public Exception
+{
+public:
+    explicit EInOutError(int code) : Exception(messageFor(code)), ErrorCode(code) {}
+    const int ErrorCode;
+
+    // messageFor(2) gives "File not found", messageFor(32) gives "I/O error 32".
+    static std::string messageFor(int code);
+};
+
+class EOutOfMemory : public Exception
+{
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};
+
+class ERangeError : public Exception
+{
+public:
+    ERangeError() : Exception("Range check error") {}
+};
+
+// Floating-point faults, raised by the explicit checks of FloatChecks.h.
+class EMathError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class EInvalidOp : public EMathError
+{
+public:
+    EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+
+class EZeroDivide : public EMathError
+{
+public:
+    EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+
+class EOverflow : public EMathError
+{
+public:
+    EOverflow() : EMathError("Floating point overflow") {}
+};
