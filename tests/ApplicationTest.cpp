@@ -9,7 +9,7 @@ TEST(ErrorBox, FullStopIsAddedAfterCharactersAboveTheFullStop)
         const char *message, *shown;
     } rows[] = {
         {"Invalid numeric input", "Invalid numeric input."},
-        {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value"},
+        {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
         {"I/O error 28", "I/O error 28."},
         {"Ends with a full stop.", "Ends with a full stop."},
         {"Ends with a blank ", "Ends with a blank "},
