@@ -1,5 +1,88 @@
-#include "app/MainWindow.h"
+#include "app/ParameterFile.h"
 
-// TODO(issue 6): Save and Open.
-void TForm1::SaveClick(QObject *) {}
-void TForm1::OpenClick(QObject *) {}
+#include <QFile>
+#include <QMessageBox>
+#include <string>
+
+#include "app/FileDialogs.h"
+#include "app/MainWindow.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/FloatChecks.h"
+#include "platform/NumberText.h"
+#include "platform/TextFile.h"
+
+namespace {
+const QString kFilter = QStringLiteral("Data files (*.dat)|*.dat");
+
+std::string localPath(const QString &fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+
+std::string trimmedText(const TEdit *edit)
+{
+    return Trim(edit->text().toStdString());
+}
+
+// Caption "File not found", text "Error". The box has no owner and is not
+// modal: the main window stays usable while it is shown.
+void showFileNotFound()
+{
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("File not found"),
+                                QStringLiteral("Error"), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+} // namespace
+
+void readParameters(TextReader &file, double &x0, double &x1, std::int32_t &nGrid, double &h)
+{
+    x0 = storeDouble(file.ReadReal());
+    x1 = storeDouble(file.ReadReal());
+    nGrid = file.ReadInteger();
+    h = storeDouble(file.ReadReal());
+    file.SkipLine();
+    file.Check();
+}
+
+ParameterValues readParameters(int fd)
+{
+    TextReader file(fd);
+    ParameterValues values;
+    readParameters(file, values.X0, values.X1, values.NGrid, values.H);
+    return values;
+}
+
+// The texts are written as they stand (UTF-8 bytes), trimmed, not checked.
+// A failed save leaves an existing file as it was.
+void TForm1::SaveClick(QObject *)
+{
+    SaveDialog1->Filter = kFilter;
+    if (!SaveDialog1->Execute())
+        return;
+    const std::string line = trimmedText(BegX) + ' ' + trimmedText(EndX) + "  " +
+                             trimmedText(GridN) + "  " + trimmedText(Mesh) + "\r\n";
+    checkInOut(replaceFileContents(localPath(SaveDialog1->FileName), line));
+}
+
+// The edits change only when all four values were read without an error.
+void TForm1::OpenClick(QObject *)
+{
+    OpenDialog1->Filter = kFilter;
+    if (!OpenDialog1->Execute() || !FileExists(localPath(OpenDialog1->FileName))) {
+        showFileNotFound();
+        return;
+    }
+    int code = 0;
+    FileHandle file = openForReading(localPath(OpenDialog1->FileName), code);
+    checkInOut(code);
+    TextReader reader(file.fd());
+    readParameters(reader, X0, X1, NGrid, H);
+    const char separator = DecimalSeparator();
+    BegX->setText(QString::fromStdString(FloatToStr(X0, separator)));
+    EndX->setText(QString::fromStdString(FloatToStr(X1, separator)));
+    GridN->setText(QString::fromStdString(IntToStr(NGrid)));
+    Mesh->setText(QString::fromStdString(FloatToStr(H, separator)));
+    checkInOut(file.close());
+}
