@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "compute/Model.h"
+#include "platform/FloatChecks.h"
+
+// The arithmetic of the difference run, shared by the Start command and the
+// benchmarks. Every intermediate value is extended; a value is rounded to
+// Double (through storeDouble, which raises EOverflow beyond the Double
+// range) exactly where the run stores or passes one.
+
+// Sets the length of a result array to nGrid + 1 elements, all zero.
+// Raises ERangeError for nGrid of 268435455 or more (the array's byte count
+// would no longer fit a 32-bit length) and EOutOfMemory when the memory is
+// not there; the array is unchanged then.
+void setResultLength(std::vector<double> &array, std::int32_t nGrid);
+
+// Empties a result array and gives its memory back.
+void releaseResults(std::vector<double> &array);
+
+// The grid step (x1 - x0) / nGrid: the difference and the quotient
+// extended, rounded to Double once. gridStep(-4.63, 2.37, 172) gives
+// 0.040697674418604654.
+inline double gridStep(double x0, double x1, std::int32_t nGrid)
+{
+    return storeDouble((static_cast<long double>(x1) - x0) / nGrid);
+}
+
+// F(X) and G1(X) of a grid point, which the listing shows again. G2(X) is
+// -F(X) bit for bit.
+struct PointModel
+{
+    double f;
+    double g1;
+};
+
+// Grid point i of a run. `run` provides X0, Dx and H and receives X, D1, D2,
+// Diff1[i] and Diff2[i], stored in this order, so an overflow leaves what
+// was stored before it. F(X + H), F(X - H), F(X) and G1(X) are evaluated
+// once each: the model functions are pure, so reusing a value gives the same
+// bits as calling F(X+H), F(X-H), F(X), F(X+H), F(X-H), G1(X), G2(X) in turn.
+template <typename Run> inline PointModel differencePoint(Run &run, std::int32_t i)
+{
+    run.X = storeDouble(static_cast<long double>(i) * run.Dx + run.X0);
+    const double x = run.X;
+    // The arguments are formed extended and rounded once; X + H or X - H
+    // beyond the Double range is an overflow.
+    const double plus = storeDouble(x + static_cast<long double>(run.H));
+    const double minus = storeDouble(x - static_cast<long double>(run.H));
+    // All model calls first, so that no extended value has to live across
+    // a call (the x87 registers do not survive one).
+    const double a = F(plus);
+    const double b = F(minus);
+    const double c = F(x);
+    const double g1 = G1(x);
+    const long double h = run.H;
+    run.D1 = storeDouble((static_cast<long double>(a) - b) / (2 * h));
+    const long double t = 2 * static_cast<long double>(c);
+    const long double u = a - t;
+    const long double s = b + u;
+    // h * h is positive for every positive Double h in extended precision;
+    // the quotient can still exceed the Double range for a tiny h next to 0
+    // (at X = 2^-1000 with h = 1e-315, where X + h and X - h round on grids
+    // of different spacing).
+    run.D2 = storeDouble(s / (h * h));
+    const double g2 = -c;
+    run.Diff1[i] = storeDouble(std::fabs(run.D1 - static_cast<long double>(g1)));
+    run.Diff2[i] = storeDouble(std::fabs(run.D2 - static_cast<long double>(g2)));
+    return {c, g1};
+}
+
+// Walks grid points 0 to run.NGrid in increasing order; after each point
+// show(i, model) is called (a no-op when results are hidden).
+template <typename Run, typename Show> inline void differenceLoop(Run &run, Show &&show)
+{
+    for (std::int32_t i = 0; i <= run.NGrid; ++i) {
+        const PointModel model = differencePoint(run, i);
+        show(i, model);
+    }
+}
