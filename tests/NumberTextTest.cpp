@@ -304,8 +304,6 @@ const StrToIntRow acceptedIntRows[] = {
     {"$80000000", INT32_MIN},
     {"$FFFFFFFF", -1},
     {"$000000001", 1},
-    {"$", 0},
-    {"0x", 0},
 };
 
 TEST(StrToIntTest, AcceptedTexts)
@@ -326,6 +324,9 @@ TEST(StrToIntTest, RejectedTexts)
                              "-2147483649",
                              "99999999999999999999",
                              "$100000000",
+                             "$", // a prefix without digits
+                             "0x",
+                             "x",
                              "0x1FFFFFFFF",
                              "5 ",
                              "\t5",

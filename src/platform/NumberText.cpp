@@ -346,7 +346,7 @@ long double StrToFloat(std::string_view text, char separator)
     return value;
 }
 
-// "$FFFFFFFF" gives -1. A hexadecimal prefix without digits ("$", "0x") reads 0.
+// "$FFFFFFFF" gives -1. A hexadecimal prefix without digits ("$", "0x") is no number.
 std::int32_t StrToInt(std::string_view text)
 {
     const std::size_t size = text.size();
@@ -360,6 +360,8 @@ std::int32_t StrToInt(std::string_view text)
         first == '0' && pos + 1 < size && (text[pos + 1] == 'x' || text[pos + 1] == 'X');
     if (first == '$' || first == 'x' || first == 'X' || zeroX) {
         pos += zeroX ? 2 : 1;
+        if (pos == size)
+            raiseNotInteger(text);
         std::uint64_t bits = 0;
         for (; pos < size; ++pos) {
             const char c = text[pos];
