@@ -1,6 +1,12 @@
+#include <QMessageBox>
+#include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <new>
 
+#include "ModalWatcher.h"
 #include "app/Application.h"
+#include "platform/Exceptions.h"
 
 TEST(ErrorBox, FullStopIsAddedAfterCharactersAboveTheFullStop)
 {
@@ -30,14 +36,79 @@ TEST(ErrorBox, TitleComesFromTheProgramFileName)
     {
         const char *path, *title;
     } rows[] = {
-        {"/usr/bin/slopewise", "slopewise"},
-        {"/opt/SLOPEWISE.EXE", "Slopewise"},
-        {"/home/u/My.Tool.bin", "My"},
-        {"relative/x", "x"},
+        {"/usr/bin/slopewise", "slopewise"}, {"/opt/SLOPEWISE.EXE", "Slopewise"},
+        {"/home/u/My.Tool.bin", "My"},       {"relative/x", "x"},
         {"/a.b/ProGram", "Program"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path);
         EXPECT_EQ(applicationTitle(QString::fromLatin1(row.path)).toStdString(), row.title);
     }
+}
+
+namespace {
+// What the error box showed for an exception that left a dispatched handler.
+struct ErrorBoxSeen
+{
+    int boxes = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::string title, text;
+    QList<QAbstractButton *> buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+template <typename Handler> ErrorBoxSeen dispatchAndWatch(Handler handler)
+{
+    ErrorBoxSeen seen;
+    ModalWatcher watcher([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_TRUE(box);
+        seen.icon = box->icon();
+        seen.title = box->windowTitle().toStdString();
+        seen.text = box->text().toStdString();
+        seen.buttons = box->buttons();
+        seen.modality = box->windowModality();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    dispatchEvent(handler);
+    seen.boxes = watcher.seen();
+    return seen;
+}
+} // namespace
+
+TEST(ErrorBox, AnExceptionLeavingAHandlerIsShownAndTheCallerGoesOn)
+{
+    bool rest = false;
+    const ErrorBoxSeen seen = dispatchAndWatch([&] {
+        throw EConvertError("'abc' is not a valid floating point value");
+        rest = true;
+    });
+    EXPECT_FALSE(rest);
+    ASSERT_EQ(seen.boxes, 1);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.title, "slopewise_tests"); // this test program's file name
+    EXPECT_EQ(seen.text, "'abc' is not a valid floating point value.");
+    ASSERT_EQ(seen.buttons.size(), 1);
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(ErrorBox, SilentKindIsDroppedAndAFailedAllocationReadsOutOfMemory)
+{
+    EXPECT_EQ(dispatchAndWatch([] { throw EAbort(); }).boxes, 0);
+    EXPECT_EQ(dispatchAndWatch([] { throw std::bad_alloc(); }).text, "Out of memory.");
+    EXPECT_EQ(dispatchAndWatch([] { throw EInOutError(2); }).text, "File not found.");
+}
+
+TEST(ErrorBox, ProgramIconIsOneSmallPicture)
+{
+    const QIcon icon = programIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+    const QImage picture = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
 }

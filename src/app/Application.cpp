@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <new>
 
 #include "platform/Exceptions.h"
 
@@ -22,13 +23,21 @@ QString applicationTitle(const QString &programPath)
     return name;
 }
 
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/icons/slopewise.png"));
+}
+
 void HandleException(const std::exception &error)
 {
     if (dynamic_cast<const EAbort *>(&error))
         return;
+    const QString message = dynamic_cast<const std::bad_alloc *>(&error)
+                                ? QStringLiteral("Out of memory")
+                                : QString::fromUtf8(error.what());
     QMessageBox box(QMessageBox::Critical,
                     applicationTitle(QCoreApplication::applicationFilePath()),
-                    errorBoxText(QString::fromUtf8(error.what())), QMessageBox::Ok);
+                    errorBoxText(message), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

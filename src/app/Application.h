@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <exception>
 #include <utility>
@@ -14,15 +15,17 @@ QString errorBoxText(const QString &message);
 // case. "/usr/bin/SlopeWise.bin" gives "Slopewise".
 QString applicationTitle(const QString &programPath);
 
+// The program's icon, a 32 x 32 picture of 16 colours built into the program.
+QIcon programIcon();
+
 // Shows the error box for an exception that left an event handler: critical
 // icon, one OK button, application-modal, the application's title. The
-// silent kind (EAbort) is dropped.
+// silent kind (EAbort) is dropped; a failed allocation reads "Out of memory".
 void HandleException(const std::exception &error);
 
 // Runs an event handler where its event is dispatched: an exception that
 // leaves the handler goes to HandleException, and the message loop goes on.
-template <typename Handler>
-void dispatchEvent(Handler &&handler)
+template <typename Handler> void dispatchEvent(Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();

@@ -15,84 +15,43 @@ struct Place
     int left, top, width, height;
 };
 
-// Places of the controls in the client area, in device-independent pixels.
+// Places in the client area under the menu bar, in device-independent pixels.
 constexpr Place kBegX{127, 12, 121, 24}, kEndX{127, 44, 121, 24}, kGridN{174, 77, 73, 24},
     kMesh{126, 109, 121, 24}, kBevel1{8, 146, 241, 2}, kCheckBox1{9, 152, 97, 17},
     kCheckBox2{105, 151, 97, 17}, kCheckBox3{196, 150, 61, 17}, kValueX{129, 173, 121, 24},
     kValueF{129, 200, 121, 24}, kMemo1{10, 249, 241, 208}, kDifference1{328, 8, 321, 185},
     kDifference2{328, 248, 321, 185};
+// The client area; the status bar takes its bottom rows over the full width.
 constexpr int kClientWidth = 670, kClientHeight = 488, kStatusHeight = 19;
+// The window's place on the screen, as stored (no centring).
 constexpr int kLeft = 235, kTop = 126;
 
-template <typename Widget>
-Widget *place(Widget *widget, const Place &p)
+template <typename Widget> Widget *place(Widget *widget, const Place &p)
 {
     widget->setGeometry(p.left, p.top, p.width, p.height);
     return widget;
 }
 
-TLabel *label(QWidget *parent, const char *caption, int left, int top)
-{
-    auto *l = new TLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->move(left, top);
-    l->setText(QString::fromLatin1(caption));
-    return l;
-}
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Slopewise"));
+    setFont(windowFont());
 
+    // The controls sit on a client widget of fixed size inside a scroll area,
+    // so scroll bars appear when the window is made smaller than its contents.
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *client = new QWidget;
     client->setFixedSize(kClientWidth, kClientHeight - kStatusHeight);
     scroll->setWidget(client);
     setCentralWidget(scroll);
-
-    Label1 = label(client, "Starting point for X :", 8, 16);
-    BegX = place(new TEdit(QStringLiteral("0."), client), kBegX);
-    Label2 = label(client, "Final point for X:", 8, 48);
-    EndX = place(new TEdit(QStringLiteral("10."), client), kEndX);
-    Label3 = label(client, "Number of grid-points for X:", 8, 80);
-    GridN = place(new TEdit(QStringLiteral("500"), client), kGridN);
-    Label4 = label(client, "Mesh width:", 8, 112);
-    Mesh = place(new TEdit(QStringLiteral("0.001"), client), kMesh);
-    Bevel1 = place(new TBevel(client), kBevel1);
-    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    CheckBox1 = place(new TCheckBox(QStringLiteral("Hide results"), client), kCheckBox1);
-    CheckBox1->setChecked(true);
-    CheckBox2 = place(new TCheckBox(QStringLiteral("Log scale"), client), kCheckBox2);
-    CheckBox3 = place(new TCheckBox(QStringLiteral("Lines"), client), kCheckBox3);
-    CheckBox3->setChecked(true);
-    Label5 = label(client, "Argument value (X):", 7, 177);
-    ValueX = place(new TEdit(client), kValueX);
-    Label6 = label(client, "Function value f(X):", 7, 203);
-    ValueF = place(new TEdit(client), kValueF);
-    Label7 = label(client, "     Numerical    Analytic    Difference", 13, 231);
-    Memo1 = place(new TMemo(client), kMemo1);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-
-    Difference1 = place(new TImage(client), kDifference1);
-    Label8 = label(client, "|f'-g1|", 284, 96);
-    L_D1max = label(client, "          ", 267, 9);
-    L_D1min = label(client, "          ", 268, 179);
-    L_D1xmin = label(client, "   ", 328, 195);
-    Label10 = label(client, "X", 484, 197);
-    L_D1xmax = label(client, "   ", 633, 195);
-    Difference2 = place(new TImage(client), kDifference2);
-    Label9 = label(client, "|f''-g2|", 280, 330);
-    L_D2max = label(client, "          ", 268, 247);
-    L_D2min = label(client, "           ", 264, 420);
-    L_D2xmin = label(client, "   ", 328, 435);
-    Label11 = label(client, "X", 488, 436);
-    L_D2xmax = label(client, "   ", 633, 435);
+    createControls(client);
 
     StatusBar1 = new TStatusBar(this);
+    StatusBar1->setFixedHeight(kStatusHeight);
     StatusBar1->setSimpleText(QStringLiteral("Now you could change the parameters"));
     setStatusBar(StatusBar1);
 
@@ -100,6 +59,72 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     SaveDialog1->DefaultExt = QStringLiteral("dat");
     OpenDialog1 = new TOpenDialog(this);
 
+    createMenu();
+    createTabOrder();
+
+    // The window's size is that of its client area plus the menu bar; the
+    // frame around it is the window manager's.
+    move(kLeft, kTop);
+    resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
+    BegX->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls(QWidget *client)
+{
+    Label1 = new TLabel(client, 8, 16, QStringLiteral("Starting point for X :"));
+    BegX = place(new TEdit(QStringLiteral("0."), client), kBegX);
+    Label2 = new TLabel(client, 8, 48, QStringLiteral("Final point for X:"));
+    EndX = place(new TEdit(QStringLiteral("10."), client), kEndX);
+    Label3 = new TLabel(client, 8, 80, QStringLiteral("Number of grid-points for X:"));
+    GridN = place(new TEdit(QStringLiteral("500"), client), kGridN);
+    Label4 = new TLabel(client, 8, 112, QStringLiteral("Mesh width:"));
+    Mesh = place(new TEdit(QStringLiteral("0.001"), client), kMesh);
+    // A lowered box two pixels high: the rule under the parameter fields.
+    Bevel1 = place(new TBevel(client), kBevel1);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    CheckBox1 = place(new TCheckBox(QStringLiteral("Hide results"), client), kCheckBox1);
+    CheckBox1->setChecked(true);
+    CheckBox2 = place(new TCheckBox(QStringLiteral("Log scale"), client), kCheckBox2);
+    CheckBox3 = place(new TCheckBox(QStringLiteral("Lines"), client), kCheckBox3);
+    CheckBox3->setChecked(true);
+    Label5 = new TLabel(client, 7, 177, QStringLiteral("Argument value (X):"));
+    ValueX = place(new TEdit(client), kValueX);
+    Label6 = new TLabel(client, 7, 203, QStringLiteral("Function value f(X):"));
+    ValueF = place(new TEdit(client), kValueF);
+    Label7 =
+        new TLabel(client, 13, 231, QStringLiteral("     Numerical    Analytic    Difference"));
+    Memo1 = place(new TMemo(client), kMemo1);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setTabChangesFocus(true);
+
+    // Each plot with its caption left of it at mid-height, its extremes left
+    // of its top and bottom edges, and its x range under its edges.
+    Difference1 = place(new TImage(client), kDifference1);
+    Label8 = new TLabel(client, 284, 96, QStringLiteral("|f'-g1|"));
+    L_D1max = new TLabel(client, 267, 9, QStringLiteral("          "));
+    L_D1min = new TLabel(client, 268, 179, QStringLiteral("          "));
+    L_D1xmin = new TLabel(client, 328, 195, QStringLiteral("   "));
+    Label10 = new TLabel(client, 484, 197, QStringLiteral("X"));
+    L_D1xmax = new TLabel(client, 633, 195, QStringLiteral("   "));
+    Difference2 = place(new TImage(client), kDifference2);
+    Label9 = new TLabel(client, 280, 330, QStringLiteral("|f''-g2|"));
+    L_D2max = new TLabel(client, 268, 247, QStringLiteral("          "));
+    L_D2min = new TLabel(client, 264, 420, QStringLiteral("           "));
+    L_D2xmin = new TLabel(client, 328, 435, QStringLiteral("   "));
+    Label11 = new TLabel(client, 488, 436, QStringLiteral("X"));
+    L_D2xmax = new TLabel(client, 633, 435, QStringLiteral("   "));
+}
+
+// File (Open, Save, Exit), Start and Clear as commands on the bar itself,
+// and Help (About...). No separators and no shortcut keys: the ampersands
+// give the access keys. Each command runs its handler through the event
+// dispatch, which shows an escaping exception in the error box.
+void TForm1::createMenu()
+{
     MainMenu1 = menuBar();
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     Open1 = File1->addAction(QStringLiteral("&Open"));
@@ -120,12 +145,18 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     bind(Start1, &TForm1::Start1Click);
     bind(Clear1, &TForm1::Clear1Click);
     bind(About1, &TForm1::AboutClick);
-
-    move(kLeft, kTop);
-    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
 }
 
-TForm1::~TForm1() = default;
+// BegX, EndX, GridN, Mesh, Memo1, ValueX, ValueF, CheckBox1, CheckBox2,
+// CheckBox3, then round to BegX. Labels, bevel, panes and the status bar
+// take no focus.
+void TForm1::createTabOrder()
+{
+    QWidget *const order[] = {BegX,   EndX,   GridN,     Mesh,      Memo1,
+                              ValueX, ValueF, CheckBox1, CheckBox2, CheckBox3};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
 void TForm1::Exit1Click(QObject *)
 {
@@ -137,7 +168,8 @@ bool TForm1::event(QEvent *event)
     switch (event->type()) {
     case QEvent::WindowActivate:
         // The display reset runs at the window's first activation only;
-        // coming back from a dialog or another program leaves the display.
+        // coming back from a dialog, a box or another program leaves the
+        // display as it was.
         if (!m_activatedOnce) {
             m_activatedOnce = true;
             dispatchEvent([this] { Clear1Click(this); });

@@ -17,7 +17,7 @@ class TSaveDialog;
 // named them, so that tests drive the window exactly as its menu does.
 class TForm1 : public QMainWindow
 {
-public:
+  public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -90,9 +90,13 @@ public:
     std::vector<double> Diff1;
     std::vector<double> Diff2;
 
-protected:
+  protected:
     bool event(QEvent *event) override;
 
-private:
+  private:
+    void createControls(QWidget *client);
+    void createMenu();
+    void createTabOrder();
+
     bool m_activatedOnce = false;
 };

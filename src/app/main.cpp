@@ -1,12 +1,19 @@
 #include <QApplication>
 
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The window font and the icon hold for every window of the program,
+    // the boxes and dialogs included; the launcher names the program.
+    QApplication::setFont(windowFont());
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("slopewise"));
     refreshDecimalSeparator();
+
     TForm1 Form1;
     Form1.show();
     return app.exec();
