@@ -86,7 +86,8 @@ TEST(ErrorBox, AnExceptionLeavingAHandlerIsShownAndTheCallerGoesOn)
     EXPECT_FALSE(rest);
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.title, "slopewise_tests"); // this test program's file name
+    // The title comes from this test program's file name.
+    EXPECT_EQ(seen.title, applicationTitle(QCoreApplication::applicationFilePath()).toStdString());
     EXPECT_EQ(seen.text, "'abc' is not a valid floating point value.");
     ASSERT_EQ(seen.buttons.size(), 1);
     EXPECT_EQ(seen.modality, Qt::ApplicationModal);

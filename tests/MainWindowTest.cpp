@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ModalWatcher.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 
@@ -298,4 +300,35 @@ TEST(MainWindow, ScrollBarsAppearWhenTheWindowIsSmallerThanItsContents)
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     // The status bar keeps the bottom edge.
     EXPECT_EQ(form.StatusBar1->geometry().bottom(), form.height() - 1);
+}
+
+// Letters in a field: Start, chosen by its access key, ends in the error box;
+// the status line keeps what the run last set, and the window is active and
+// usable again once the box is closed.
+TEST(MainWindow, AnErrorDuringStartIsShownInTheErrorBoxAndTheWindowStaysUsable)
+{
+    TForm1 form;
+    showActive(form);
+    form.GridN->setText(QStringLiteral("abc"));
+    std::string shown;
+    ModalWatcher watcher([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_TRUE(box);
+        shown = text(box->text());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(watcher.seen(), 1);
+    EXPECT_EQ(shown, "'abc' is not a valid integer value.");
+    EXPECT_EQ(text(form.StatusBar1->SimpleText()), "Calculations are in progress");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    form.GridN->setText(QStringLiteral("10"));
+    form.CheckBox1->setChecked(false);
+    QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(text(form.StatusBar1->SimpleText()), "Now you could change the parameters");
+    EXPECT_EQ(text(form.L_D1xmax->text()), "10");
+    // A value too long for its field shows from its first character.
+    EXPECT_EQ(text(form.ValueF->text()), "-0.54402111088937");
+    EXPECT_EQ(form.ValueF->cursorPosition(), 0);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <new>
 
 #include "platform/Exceptions.h"
@@ -28,6 +29,15 @@ QIcon programIcon()
     return QIcon(QStringLiteral(":/icons/slopewise.png"));
 }
 
+void execModal(QDialog &box)
+{
+    const QPointer<QWidget> wasActive = QApplication::activeWindow();
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (wasActive)
+        wasActive->activateWindow();
+}
+
 void HandleException(const std::exception &error)
 {
     if (dynamic_cast<const EAbort *>(&error))
@@ -38,6 +48,5 @@ void HandleException(const std::exception &error)
     QMessageBox box(QMessageBox::Critical,
                     applicationTitle(QCoreApplication::applicationFilePath()),
                     errorBoxText(message), QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    execModal(box);
 }

@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+class QDialog;
+
 // The text the error box shows for an exception message: a full stop is
 // appended when the message is not empty and its last character's code is
 // above that of "." ("Invalid numeric input" gains one, "x." and "(y)" do not).
@@ -17,6 +19,11 @@ QString applicationTitle(const QString &programPath);
 
 // The program's icon, a 32 x 32 picture of 16 colours built into the program.
 QIcon programIcon();
+
+// Shows a box application-modal until it is closed; the program's windows
+// take no input meanwhile, and the window that was active before is made
+// active again afterwards.
+void execModal(QDialog &box);
 
 // Shows the error box for an exception that left an event handler: critical
 // icon, one OK button, application-modal, the application's title. The

@@ -9,7 +9,6 @@
 #include <QStatusBar>
 
 // The window library's controls, as thin Qt widgets.
-using TEdit = QLineEdit;
 using TMemo = QPlainTextEdit;
 using TCheckBox = QCheckBox;
 using TBevel = QFrame;
@@ -28,6 +27,20 @@ inline QFont windowFont(int pixelSize = 12)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+// A single-line edit field. A text set by the program shows from its first
+// character, as a field shows a value it is given: "-0.00318530179313799"
+// in a narrow field shows "-0.0031853..." rather than its tail.
+class TEdit : public QLineEdit
+{
+  public:
+    using QLineEdit::QLineEdit;
+    void setText(const QString &text)
+    {
+        QLineEdit::setText(text);
+        setCursorPosition(0);
+    }
+};
 
 // A label that sizes itself to its caption whenever the caption or its font
 // is set.

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 #include <memory>
 
+#include "app/Application.h"
 #include "app/MainWindow.h"
 
 namespace {
@@ -107,14 +107,9 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
 void ShowAboutBox()
 {
     // The box exists only while it is shown; the pointer destroys it however
-    // the showing ends. The modal result is not looked at. The window that
-    // was active before is made active again.
-    const QPointer<QWidget> wasActive = QApplication::activeWindow();
-    const auto box = std::make_unique<TAboutBox>(wasActive);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->exec();
-    if (wasActive)
-        wasActive->activateWindow();
+    // the showing ends. The modal result is not looked at.
+    const auto box = std::make_unique<TAboutBox>(QApplication::activeWindow());
+    execModal(*box);
 }
 
 void TForm1::AboutClick(QObject *)

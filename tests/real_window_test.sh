@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# Runs the built program in a real X session (Xvfb with the openbox window
+# manager) and drives it by keyboard as a person would: new parameters typed
+# into the fields, "Hide results" unticked, Alt+S for Start, the About box
+# opened and closed with Esc, Alt+F4 to quit. Screenshots are checked for the
+# window's size, the red and blue traces inside their panes, the listing,
+# and that closing the About box left the plots alone. A second pass at
+# device pixel ratio 2 checks that the panes draw on bitmaps of their size
+# in device pixels.
+#
+# Usage: real_window_test.sh PROGRAM [SCREENSHOT_DIR]
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=${2:-}
+work=$(mktemp -d)
+pids=()
+
+# Ends what this script started: the program, the window manager, Xvfb.
+stop_x()
+{
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    pids=()
+}
+trap 'stop_x; rm -rf "$work"' EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [ -f "$work/shot.png" ] && [ -n "$shots" ] && cp "$work/shot.png" "$shots/failed.png"
+    exit 1
+}
+
+for tool in Xvfb openbox xdotool import convert xprop xwininfo; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+# Xvfb picks a free display number itself and writes it to the file, so
+# parallel runs do not collide.
+start_x()
+{
+    local size=$1
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    local i
+    for i in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# The visible window with the given title, waiting for it to appear.
+find_window()
+{
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
+}
+
+key()
+{
+    xdotool key --clearmodifiers "$@"
+    sleep 0.2
+}
+
+# Replaces the focused field's text by what a person types.
+retype()
+{
+    key ctrl+a
+    xdotool type --delay 20 "$1"
+}
+
+shoot()
+{
+    import -window root "$work/shot.png"
+}
+
+# How many pixels of exactly this colour the rectangle W x H + X + Y holds.
+count_colour()
+{
+    convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# How many dark pixels (text) the rectangle holds.
+count_dark()
+{
+    convert "$work/shot.png" -crop "$1" +repage -colorspace gray -threshold 40% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The colour of one pixel as #RRGGBB.
+pixel()
+{
+    convert "$work/shot.png" -format "#%[hex:p{$1,$2}]" info: | cut -c1-7
+}
+
+# Sets X, Y, W and H to the window's client area on the screen.
+geometry()
+{
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    W=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    H=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+}
+
+# Starts the program and sets X, Y (the client area's top-left on the
+# screen, in device pixels), W, H and MENU (the menu bar's height).
+start_program()
+{
+    "$program" &
+    app=$!
+    pids+=($app)
+    win=$(find_window Slopewise) || fail "the main window did not appear"
+    xdotool windowactivate --sync "$win"
+    geometry "$win"
+    echo "main window: ${W}x${H} at $X,$Y"
+}
+
+# Waits until the rectangle shows at least one pixel of the colour.
+wait_for_colour()
+{
+    local i
+    for i in $(seq 100); do
+        shoot
+        [ "$(count_colour "$1" "$2")" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key alt+F4
+    local status=0 i
+    for i in $(seq 100); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status after Alt+F4"
+    echo "Alt+F4 ended the program with exit code 0"
+}
+
+# ---- First pass: device pixel ratio 1.
+start_x 1024x768x24
+unset QT_SCALE_FACTOR
+start_program
+[ "$W" -eq 670 ] || fail "window width $W, not 670"
+MENU=$((H - 488))
+[ "$MENU" -ge 15 ] && [ "$MENU" -le 40 ] || fail "window height $H leaves no 670 x 488 client area"
+
+# The focus starts in BegX; Tab walks EndX, GridN, Mesh, the memo, the two
+# value fields and reaches "Hide results".
+retype 0
+key Tab
+retype 6.28
+key Tab
+retype 300
+key Tab
+retype 0.01
+key Tab Tab Tab Tab space
+key alt+s
+
+pane1="319x183+$((X + 329))+$((Y + MENU + 9))"
+pane2="319x183+$((X + 329))+$((Y + MENU + 249))"
+memo="237x204+$((X + 12))+$((Y + MENU + 251))"
+wait_for_colour "$pane1" '#FF0000' || fail "no red trace in the first pane"
+wait_for_colour "$pane2" '#0000FF' || fail "no blue trace in the second pane"
+red=$(count_colour "$pane1" '#FF0000')
+blue=$(count_colour "$pane2" '#0000FF')
+listing=$(count_dark "$memo")
+echo "red pixels in pane 1: $red, blue pixels in pane 2: $blue, dark pixels in the listing: $listing"
+[ "$red" -ge 200 ] || fail "the red trace is too short ($red pixels)"
+[ "$blue" -ge 200 ] || fail "the blue trace is too short ($blue pixels)"
+[ "$(count_colour "$pane1" '#0000FF')" -eq 0 ] || fail "blue in the first pane"
+[ "$(count_colour "$pane2" '#FF0000')" -eq 0 ] || fail "red in the second pane"
+[ "$listing" -ge 500 ] || fail "the listing is empty although results are shown"
+[ -n "$shots" ] && cp "$work/shot.png" "$shots/run.png"
+
+# Help > About... by its access keys, closed with Esc: the plots stay.
+key alt+h a
+about=$(find_window "About Slopewise") || fail "the About box did not appear"
+geometry "$about"
+[ "${W}x${H}" = 344x336 ] || fail "About box of ${W}x${H}, not 344x336"
+# Centred on the 1024 x 768 screen; the title bar shifts the client down.
+[ $((X + 172 - 512)) -ge -4 ] && [ $((X + 172 - 512)) -le 4 ] &&
+    [ $((Y + 168 - 384)) -ge 0 ] && [ $((Y + 168 - 384)) -le 20 ] ||
+    fail "About box at $X,$Y is not centred on the screen"
+shoot
+[ -n "$shots" ] && cp "$work/shot.png" "$shots/about.png"
+key Escape
+for i in $(seq 50); do
+    xdotool search --onlyvisible --name '^About Slopewise$' >/dev/null || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^About Slopewise$' >/dev/null && fail "Esc did not close the About box"
+shoot
+[ "$(count_colour "$pane1" '#FF0000')" -eq "$red" ] || fail "the first plot changed after the About box"
+[ "$(count_colour "$pane2" '#0000FF')" -eq "$blue" ] || fail "the second plot changed after the About box"
+echo "About box: 344x336 at $X,$Y, closed by Esc, plots unchanged"
+
+quit_program
+stop_x
+
+# ---- Second pass: device pixel ratio 2. Every place and size doubles in
+# device pixels; the panes' frames stay one device pixel wide, because each
+# pane draws on a bitmap of its size in device pixels.
+start_x 2048x1400x24
+export QT_SCALE_FACTOR=2
+start_program
+[ "$W" -eq 1340 ] || fail "window width $W at ratio 2, not 1340"
+MENU=$((H - 976))
+[ "$MENU" -ge 30 ] && [ "$MENU" -le 80 ] || fail "window height $H at ratio 2 leaves no client area"
+key alt+s
+left=$((X + 656))
+top=$((Y + MENU + 16))
+pane1="638x366+$((left + 2))+$((top + 2))"
+wait_for_colour "$pane1" '#FF0000' || fail "no red trace in the first pane at ratio 2"
+[ "$(pixel "$left" "$((top + 100))")" = "#000000" ] || fail "no frame at the pane's left edge at ratio 2"
+[ "$(pixel "$((left + 1))" "$((top + 100))")" = "#FFFFFF" ] ||
+    fail "the frame is wider than one device pixel at ratio 2"
+[ "$(pixel "$((left + 641))" "$((top + 100))")" = "#000000" ] ||
+    fail "the bitmap does not reach the pane's right edge at ratio 2"
+[ -n "$shots" ] && cp "$work/shot.png" "$shots/ratio2.png"
+echo "ratio 2: ${W}x${H}, frames one device pixel wide, red trace drawn"
+quit_program
+stop_x
+echo "PASS"
