@@ -2,11 +2,11 @@
 # Runs the built program in a real X session (Xvfb with the openbox window
 # manager) and drives it by keyboard as a person would: new parameters typed
 # into the fields, "Hide results" unticked, Alt+S for Start, the About box
-# opened and closed with Esc, Alt+F4 to quit. Screenshots are checked for the
-# window's size, the red and blue traces inside their panes, the listing,
-# and that closing the About box left the plots alone. A second pass at
-# device pixel ratio 2 checks that the panes draw on bitmaps of their size
-# in device pixels.
+# opened and closed with Esc, Alt+F4 and File > Exit to quit. Screenshots
+# are checked for the window's size, the red and blue traces inside their
+# panes, the listing, and that closing the About box left the plots alone.
+# A second pass at device pixel ratio 2 checks that the panes draw on
+# bitmaps of their size in device pixels.
 #
 # Usage: real_window_test.sh PROGRAM [SCREENSHOT_DIR]
 set -euo pipefail
@@ -143,19 +143,20 @@ wait_for_colour()
     return 1
 }
 
+# Ends the program with the given keys; it must end with exit code 0.
 quit_program()
 {
     xdotool windowactivate --sync "$win"
-    key alt+F4
+    key "$@"
     local status=0 i
     for i in $(seq 100); do
         kill -0 "$app" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after $*"
     wait "$app" || status=$?
-    [ "$status" -eq 0 ] || fail "exit code $status after Alt+F4"
-    echo "Alt+F4 ended the program with exit code 0"
+    [ "$status" -eq 0 ] || fail "exit code $status after $*"
+    echo "$* ended the program with exit code 0"
 }
 
 # ---- First pass: device pixel ratio 1.
@@ -216,7 +217,7 @@ shoot
 [ "$(count_colour "$pane2" '#0000FF')" -eq "$blue" ] || fail "the second plot changed after the About box"
 echo "About box: 344x336 at $X,$Y, closed by Esc, plots unchanged"
 
-quit_program
+quit_program alt+F4
 stop_x
 
 # ---- Second pass: device pixel ratio 2. Every place and size doubles in
@@ -240,6 +241,7 @@ wait_for_colour "$pane1" '#FF0000' || fail "no red trace in the first pane at ra
     fail "the bitmap does not reach the pane's right edge at ratio 2"
 [ -n "$shots" ] && cp "$work/shot.png" "$shots/ratio2.png"
 echo "ratio 2: ${W}x${H}, frames one device pixel wide, red trace drawn"
-quit_program
+# File > Exit by its access keys.
+quit_program alt+f x
 stop_x
 echo "PASS"

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <cmath>
 
 #include "app/Application.h"
 #include "app/FileDialogs.h"
@@ -63,9 +64,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createTabOrder();
 
     // The window's size is that of its client area plus the menu bar; the
-    // frame around it is the window manager's.
+    // frame around it is the window manager's. Under a fractional device
+    // pixel ratio the window's edges are rounded to whole device pixels,
+    // which can take a fraction of a pixel from the client area; one pixel
+    // more keeps the contents clear of scroll bars.
+    const qreal ratio = devicePixelRatioF();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
     move(kLeft, kTop);
-    resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
+    resize(kClientWidth + rounding, MainMenu1->sizeHint().height() + kClientHeight + rounding);
     BegX->setFocus();
 }
 
