@@ -1,13 +1,16 @@
 #include <QAction>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ModalWatcher.h"
+#include "app/About/About.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 
@@ -241,7 +244,7 @@ TEST(MainWindow, MenuBarHasFileStartClearHelpWithAccessKeysOnly)
     }
 }
 
-TEST(MainWindow, ClearAndExitAreBoundToTheirCommands)
+TEST(MainWindow, EachCommandRunsItsHandler)
 {
     TForm1 form;
     showActive(form);
@@ -256,6 +259,36 @@ TEST(MainWindow, ClearAndExitAreBoundToTheirCommands)
     form.Memo1->setPlainText(QStringLiteral("marker"));
     QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+
+    // Open and Save show their file dialogs (cancelled here), About its box.
+    struct Row
+    {
+        const char *name;
+        QAction *action;
+        std::function<bool(QWidget *)> isItsWindow;
+    } rows[] = {
+        {"Open", form.Open1,
+         [](QWidget *w) {
+             auto *dialog = qobject_cast<QFileDialog *>(w);
+             return dialog && dialog->acceptMode() == QFileDialog::AcceptOpen;
+         }},
+        {"Save", form.Save2,
+         [](QWidget *w) {
+             auto *dialog = qobject_cast<QFileDialog *>(w);
+             return dialog && dialog->acceptMode() == QFileDialog::AcceptSave;
+         }},
+        {"About", form.About1, [](QWidget *w) { return dynamic_cast<TAboutBox *>(w) != nullptr; }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        bool shown = false;
+        ModalWatcher watcher([&](QWidget *modal) {
+            shown = row.isItsWindow(modal);
+            static_cast<QDialog *>(modal)->reject();
+        });
+        row.action->trigger();
+        EXPECT_TRUE(shown);
+    }
 
     form.Exit1->trigger();
     EXPECT_FALSE(form.isVisible());
