@@ -289,6 +289,12 @@ TEST(MainWindow, EachCommandRunsItsHandler)
         row.action->trigger();
         EXPECT_TRUE(shown);
     }
+    // A cancelled Open reports "File not found" in a box without owner.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            box->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     form.Exit1->trigger();
     EXPECT_FALSE(form.isVisible());
