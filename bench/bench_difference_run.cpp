@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdint>
 #include <vector>
 
+#include "OffscreenBenchmarkMain.h"
 #include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Model.h"
@@ -92,17 +92,7 @@ BENCHMARK(BM_Start)
     ->Iterations(3);
 } // namespace
 
-// The window benchmark needs an application object; without a display it
-// runs on the offscreen platform.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithApplication(argc, argv);
 }
