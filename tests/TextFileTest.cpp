@@ -336,6 +336,7 @@ TEST(TextReader, ReadsOnlyAsFarAsItNeeds)
         EXPECT_EQ(reader.ReadReal(), 123456789);
         EXPECT_EQ(reader.ReadReal(), 2);
         reader.SkipLine();
+        EXPECT_EQ(reader.consumed(), line.size()); // taken up to the line's end, no further
         EXPECT_LT(std::size_t(lseek(file.fd(), 0, SEEK_CUR)), line.size() + (1 << 20));
     }
 }

@@ -245,6 +245,7 @@ int TextReader::peek()
             m_atEnd = true;
             return kEnd;
         }
+        m_bufferStart += m_len;
         m_pos = 0;
         m_len = static_cast<std::size_t>(got);
     }

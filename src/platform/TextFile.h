@@ -94,6 +94,10 @@ class TextReader
     // The code recorded since the last check, 0 for none.
     int IOResult() const { return m_ioResult; }
 
+    // How many bytes the reads so far have taken from the descriptor; the
+    // buffer may hold more that was read ahead but not taken.
+    std::uint64_t consumed() const { return m_bufferStart + m_pos; }
+
   private:
     static constexpr int kEnd = -1;
     static constexpr std::size_t kRealTokenLength = 64;
@@ -107,6 +111,7 @@ class TextReader
     int m_fd;
     int m_ioResult = 0;
     bool m_atEnd = false;
+    std::uint64_t m_bufferStart = 0; // bytes taken before the buffer's first one
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
     std::array<char, 16384> m_buffer;
