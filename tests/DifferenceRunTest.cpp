@@ -259,8 +259,9 @@ TEST_F(DifferenceRun, ShownRunsListEveryPointAndEndOnTheLast)
         for (const Line &line : row.lines)
             EXPECT_EQ(lines[line.index].toStdString(), line.text) << "line " << line.index;
         EXPECT_EQ(valueX(), row.valueX);
-        if (row.valueF)
+        if (row.valueF) {
             EXPECT_EQ(valueF(), row.valueF);
+        }
     }
 }
 
