@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+// A property that failed: prints what was expected and stops the fuzzer,
+// which then keeps the input as a crash file.
+[[noreturn]] inline void propertyFailed(const char *what, std::string_view input)
+{
+    std::fprintf(stderr, "property failed: %s\ninput (%zu bytes): '", what, input.size());
+    // A long input shows its start and its end.
+    const std::size_t shown = 400;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input.size() > shown && i == shown / 4) {
+            std::fprintf(stderr, "'...'");
+            i = input.size() - shown * 3 / 4;
+        }
+        const unsigned char c = static_cast<unsigned char>(input[i]);
+        if (c >= 32 && c < 127 && c != '\\')
+            std::fputc(c, stderr);
+        else
+            std::fprintf(stderr, "\\x%02x", c);
+    }
+    std::fputs("'\n", stderr);
+    std::abort();
+}
+
+#define FUZZ_CHECK(condition, input)                                                               \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            propertyFailed(#condition, input);                                                     \
+    } while (false)
+
+// what() is a C string: a message holding a NUL byte (from a text with
+// one) ends there, as it does in the error box.
+inline bool messageIs(const std::exception &error, const std::string &message)
+{
+    return std::strcmp(error.what(), message.c_str()) == 0;
+}
