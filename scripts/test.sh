@@ -1,8 +1,40 @@
 #!/usr/bin/env bash
-# Set-up, Release build with warnings as errors, then the whole test suite.
+# Set-up; Release build with warnings as errors and the whole test suite;
+# the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# failing on any report, leaks included; a short run of each fuzz target.
+# FUZZ_SECONDS sets the length of each fuzz run (30 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage_start=$SECONDS
+stage_done() {
+  echo "== $1: $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
+
 bash scripts/setup.sh
+stage_done "set-up"
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSLOPEWISE_WERROR=ON >/dev/null
 cmake --build build
+stage_done "Release build"
 ctest --test-dir build --output-on-failure
+stage_done "Release tests"
+
+# Any report ends the process with an error. Leaks are reported at exit;
+# the suppressions name only libraries outside this project. The test
+# discovery of the build runs the tests binary too, so the options hold for
+# the build as well.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLOPEWISE_SANITIZE=ON \
+  -DSLOPEWISE_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan
+stage_done "sanitizer build"
+ctest --test-dir build-asan --output-on-failure
+stage_done "sanitizer tests"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+bash fuzz/run.sh "${FUZZ_SECONDS:-30}"
+stage_done "fuzzing"
