@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Exceptions.h"
+
 // A property that failed: prints what was expected and stops the fuzzer,
 // which then keeps the input as a crash file.
 [[noreturn]] inline void propertyFailed(const char *what, std::string_view input)
@@ -35,9 +37,8 @@
             propertyFailed(#condition, input);                                                     \
     } while (false)
 
-// what() is a C string: a message holding a NUL byte (from a text with
-// one) ends there, as it does in the error box.
-inline bool messageIs(const std::exception &error, const std::string &message)
+// The whole message, a NUL byte from the text included.
+inline bool messageIs(const Exception &error, const std::string &message)
 {
-    return std::strcmp(error.what(), message.c_str()) == 0;
+    return error.Message() == message;
 }

@@ -101,6 +101,16 @@ TEST(ErrorBox, SilentKindIsDroppedAndAFailedAllocationReadsOutOfMemory)
     EXPECT_EQ(dispatchAndWatch([] { throw EInOutError(2); }).text, "File not found.");
 }
 
+TEST(ErrorBox, MessageQuotingATextWithANulByteIsShownWhole)
+{
+    // A field may hold a NUL byte (pasted); what() would end the message there.
+    const std::string text("1\0" "2", 3);
+    const std::string shown = dispatchAndWatch([&] {
+                                  throw EConvertError("'" + text + "' is not a valid integer value");
+                              }).text;
+    EXPECT_EQ(shown, "'" + text + "' is not a valid integer value.");
+}
+
 TEST(ErrorBox, ProgramIconIsOneSmallPicture)
 {
     const QIcon icon = programIcon();

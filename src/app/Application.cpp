@@ -38,15 +38,21 @@ void execModal(QDialog &box)
         wasActive->activateWindow();
 }
 
+QString exceptionMessage(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return QString::fromUtf8(own->Message().data(), qsizetype(own->Message().size()));
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return QStringLiteral("Out of memory");
+    return QString::fromUtf8(error.what());
+}
+
 void HandleException(const std::exception &error)
 {
     if (dynamic_cast<const EAbort *>(&error))
         return;
-    const QString message = dynamic_cast<const std::bad_alloc *>(&error)
-                                ? QStringLiteral("Out of memory")
-                                : QString::fromUtf8(error.what());
     QMessageBox box(QMessageBox::Critical,
                     applicationTitle(QCoreApplication::applicationFilePath()),
-                    errorBoxText(message), QMessageBox::Ok);
+                    errorBoxText(exceptionMessage(error)), QMessageBox::Ok);
     execModal(box);
 }

@@ -25,6 +25,11 @@ QIcon programIcon();
 // active again afterwards.
 void execModal(QDialog &box);
 
+// The message of an exception as the error box takes it: the whole message
+// of our own exceptions (a NUL byte included), "Out of memory" for a failed
+// allocation, what() otherwise.
+QString exceptionMessage(const std::exception &error);
+
 // Shows the error box for an exception that left an event handler: critical
 // icon, one OK button, application-modal, the application's title. The
 // silent kind (EAbort) is dropped; a failed allocation reads "Out of memory".

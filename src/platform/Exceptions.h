@@ -3,13 +3,21 @@
 #include <stdexcept>
 #include <string>
 
-// The failures that end a command. what() is the message that the error box
+// The failures that end a command. Message() is the text that the error box
 // shows (the box adds its full stop). Nothing in the program catches them
 // except the dispatch of a window event.
 class Exception : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Exception(const std::string &message) : std::runtime_error(message), m_message(message)
+    {
+    }
+    // The whole message. what() is a C string and ends at a NUL byte, which
+    // a field text quoted in the message may hold.
+    const std::string &Message() const { return m_message; }
+
+private:
+    std::string m_message;
 };
 
 // Ends a command silently: the dispatch drops it without a box.
