@@ -104,10 +104,13 @@ TEST(ErrorBox, SilentKindIsDroppedAndAFailedAllocationReadsOutOfMemory)
 TEST(ErrorBox, MessageQuotingATextWithANulByteIsShownWhole)
 {
     // A field may hold a NUL byte (pasted); what() would end the message there.
-    const std::string text("1\0" "2", 3);
-    const std::string shown = dispatchAndWatch([&] {
-                                  throw EConvertError("'" + text + "' is not a valid integer value");
-                              }).text;
+    const std::string text("1\0"
+                           "2",
+                           3);
+    const std::string shown =
+        dispatchAndWatch([&] {
+            throw EConvertError("'" + text + "' is not a valid integer value");
+        }).text;
     EXPECT_EQ(shown, "'" + text + "' is not a valid integer value.");
 }
 

@@ -22,6 +22,15 @@ char readSeparator()
 }
 } // namespace
 
-char DecimalSeparator() { return currentSeparator; }
-void refreshDecimalSeparator() { currentSeparator = readSeparator(); }
-void setDecimalSeparator(char separator) { currentSeparator = separator; }
+char DecimalSeparator()
+{
+    return currentSeparator;
+}
+void refreshDecimalSeparator()
+{
+    currentSeparator = readSeparator();
+}
+void setDecimalSeparator(char separator)
+{
+    currentSeparator = separator;
+}

@@ -8,7 +8,7 @@
 // except the dispatch of a window event.
 class Exception : public std::runtime_error
 {
-public:
+  public:
     explicit Exception(const std::string &message) : std::runtime_error(message), m_message(message)
     {
     }
@@ -16,28 +16,28 @@ public:
     // a field text quoted in the message may hold.
     const std::string &Message() const { return m_message; }
 
-private:
+  private:
     std::string m_message;
 };
 
 // Ends a command silently: the dispatch drops it without a box.
 class EAbort : public Exception
 {
-public:
+  public:
     EAbort() : Exception("Operation aborted") {}
 };
 
 // A text that is not a number of the required form.
 class EConvertError : public Exception
 {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A failed step of a text file. ErrorCode is the code the message is chosen by.
 class EInOutError : public Exception
 {
-public:
+  public:
     explicit EInOutError(int code) : Exception(messageFor(code)), ErrorCode(code) {}
     const int ErrorCode;
 
@@ -47,37 +47,37 @@ public:
 
 class EOutOfMemory : public Exception
 {
-public:
+  public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 
 class ERangeError : public Exception
 {
-public:
+  public:
     ERangeError() : Exception("Range check error") {}
 };
 
 // Floating-point faults, raised by the explicit checks of FloatChecks.h.
 class EMathError : public Exception
 {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EInvalidOp : public EMathError
 {
-public:
+  public:
     EInvalidOp() : EMathError("Invalid floating point operation") {}
 };
 
 class EZeroDivide : public EMathError
 {
-public:
+  public:
     EZeroDivide() : EMathError("Floating point division by zero") {}
 };
 
 class EOverflow : public EMathError
 {
-public:
+  public:
     EOverflow() : EMathError("Floating point overflow") {}
 };

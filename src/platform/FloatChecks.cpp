@@ -1,5 +1,14 @@
 #include "platform/FloatChecks.h"
 
-void raiseOverflow() { throw EOverflow(); }
-void raiseZeroDivide() { throw EZeroDivide(); }
-void raiseInvalidOp() { throw EInvalidOp(); }
+void raiseOverflow()
+{
+    throw EOverflow();
+}
+void raiseZeroDivide()
+{
+    throw EZeroDivide();
+}
+void raiseInvalidOp()
+{
+    throw EInvalidOp();
+}
