@@ -18,7 +18,16 @@ stage_done "set-up"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSLOPEWISE_WERROR=ON >/dev/null
 cmake --build build
 stage_done "Release build"
-ctest --test-dir build --output-on-failure
+passed=0
+run_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$1" --output-on-failure | tee "$log"
+  passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")))
+  rm -f "$log"
+}
+
+run_ctest build
 stage_done "Release tests"
 
 # Any report ends the process with an error. Leaks are reported at exit;
@@ -32,9 +41,13 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLOPEWISE_
   -DSLOPEWISE_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan
 stage_done "sanitizer build"
-ctest --test-dir build-asan --output-on-failure
+run_ctest build-asan
 stage_done "sanitizer tests"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 bash fuzz/run.sh "${FUZZ_SECONDS:-30}"
 stage_done "fuzzing"
+
+# Every stage passed (set -e stops at the first failure): the tests of both
+# builds, counted once per build.
+echo "all: $passed passed, 0 failed"
