@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
+#include "platform/CLocale.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -225,13 +225,6 @@ int readCount(std::string_view format, std::size_t &pos)
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-// The "C" numeric conventions, whatever setlocale() the application made.
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
-}
-
 } // namespace
 
 std::string FloatToStr(double value, char separator)
@@ -340,7 +333,7 @@ long double StrToFloat(std::string_view text, char separator)
         ++pos;
     if (pos != size)
         raiseNotFloat(text);
-    const long double value = strtold_l(plain.c_str(), nullptr, cLocale());
+    const long double value = decimalToExtended(plain.c_str());
     if (std::isinf(value))
         raiseNotFloat(text);
     return value;

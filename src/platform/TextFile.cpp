@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/CLocale.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
@@ -67,13 +67,6 @@ bool isRealToken(std::string_view s)
         i = end;
     }
     return i == s.size();
-}
-
-// The "C" locale, so that the conversion takes "." whatever the user's locale.
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 // Writes all of `bytes` to `fd`; returns 0 or the errno of the failure.
@@ -290,7 +283,7 @@ long double TextReader::ReadReal()
     }
     // strtold reads a valid token whole, correctly rounded; one without
     // digits before its exponent ("." or "E5") it does not read, giving 0.
-    const long double value = ::strtold_l(buffer, nullptr, cLocale());
+    const long double value = decimalToExtended(buffer);
     if (std::isinf(value)) {
         record(kInvalidNumericInput);
         return 0;
