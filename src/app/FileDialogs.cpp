@@ -17,13 +17,14 @@ QStringList nameFiltersFrom(const QString &filter)
     return filters;
 }
 
-TFileDialogBase::TFileDialogBase(QWidget *owner) : QObject(owner), m_owner(owner) {}
+TFileDialogBase::TFileDialogBase(QWidget *owner) : QObject(owner) {}
 
 bool TFileDialogBase::execute(QFileDialog::AcceptMode mode, const QString &defaultSuffix)
 {
     // Qt's own dialog on every platform: the same behaviour everywhere, and
     // tests can answer it on the offscreen platform.
-    QFileDialog dialog(m_owner);
+    // The owning window is the parent this object was made with.
+    QFileDialog dialog(static_cast<QWidget *>(parent()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);

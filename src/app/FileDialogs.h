@@ -25,9 +25,6 @@ class TFileDialogBase : public QObject
 
   protected:
     bool execute(QFileDialog::AcceptMode mode, const QString &defaultSuffix);
-
-  private:
-    QWidget *m_owner;
 };
 
 // Asks no question before an existing file is replaced; adds DefaultExt to a
