@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
-#include <cstdint>
-#include <vector>
 
+#include "compute/DifferenceRun.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
+
+struct AxisLabels;
 
 class QAction;
 class QMenu;
@@ -15,7 +16,9 @@ class TSaveDialog;
 
 // The main window. Its controls are public, named as the window designer
 // named them, so that tests drive the window exactly as its menu does.
-class TForm1 : public QMainWindow
+// The run's variables (X0, X1, NGrid, H, Dx, X, D1, D2, Diff1, Diff2) are
+// public members too, shared by Start, the plot step and Open.
+class TForm1 : public QMainWindow, public RunVariables
 {
   public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -23,14 +26,17 @@ class TForm1 : public QMainWindow
 
     // Event handlers, each defined in the file of the subsystem that owns it.
     void AboutClick(QObject *Sender);  // app/About/About.cpp
-    void Clear1Click(QObject *Sender); // display/Reset.cpp
-    void Start1Click(QObject *Sender); // compute/DifferenceRun.cpp
+    void Clear1Click(QObject *Sender); // app/RunCommands.cpp
+    void Start1Click(QObject *Sender); // app/RunCommands.cpp
     void SaveClick(QObject *Sender);   // app/ParameterFile.cpp
     void OpenClick(QObject *Sender);   // app/ParameterFile.cpp
     void Exit1Click(QObject *Sender);  // app/MainWindow.cpp
 
-    // The plot step of a run: display/ErrorPlots.cpp.
+    // The plot step of a run on the two panes, with the eight axis labels.
     void PlotErrors();
+    // The texts of the four parameter fields, as they stand.
+    ParameterTexts parameterTexts() const;
+    void showAxisLabels(const AxisLabels &labels);
 
     QMenuBar *MainMenu1 = nullptr;
     QAction *Start1 = nullptr;
@@ -76,19 +82,6 @@ class TForm1 : public QMainWindow
     QAction *About1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
     TCheckBox *CheckBox3 = nullptr;
-
-    // The run parameters and result arrays, shared by Start, the plot step
-    // and Open. All zero (the arrays empty) when the window is created.
-    double X0 = 0;
-    double X1 = 0;
-    std::int32_t NGrid = 0;
-    double H = 0;
-    double Dx = 0;
-    double X = 0;
-    double D1 = 0;
-    double D2 = 0;
-    std::vector<double> Diff1;
-    std::vector<double> Diff2;
 
   protected:
     bool event(QEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "compute/Model.h"
@@ -12,6 +13,42 @@
 // Double (through storeDouble, which raises EOverflow beyond the Double
 // range) exactly where the run stores or passes one.
 
+// The variables of a run: the parameters as Start stores them, the grid
+// step, the values of the point being computed and the two result arrays.
+// All zero (the arrays empty) to begin with.
+struct RunVariables
+{
+    double X0 = 0;
+    double X1 = 0;
+    std::int32_t NGrid = 0;
+    double H = 0;
+    double Dx = 0;
+    double X = 0;
+    double D1 = 0;
+    double D2 = 0;
+    std::vector<double> Diff1;
+    std::vector<double> Diff2;
+};
+
+// The texts of the four parameter fields.
+struct ParameterTexts
+{
+    std::string BegX, EndX, GridN, Mesh;
+};
+
+// Converts the texts and stores X0, X1, NGrid and H in this order, each
+// before the next text is read, so a text that is no number (EConvertError)
+// or too large a value (EOverflow) leaves the earlier ones stored.
+void convertParameters(RunVariables &run, const ParameterTexts &texts, char separator);
+
+// The message of the first parameter check that fails, in the order X1 > X0,
+// NGrid > 0, H > 0; nullptr when all pass. A NaN fails its check.
+const char *parameterProblem(const RunVariables &run);
+
+// Sizes both result arrays for the grid (see setResultLength) and sets the
+// grid step Dx.
+void prepareResults(RunVariables &run);
+
 // Sets the length of a result array to nGrid + 1 elements, all zero.
 // Raises ERangeError for nGrid of 268435455 or more (the array's byte count
 // would no longer fit a 32-bit length) and EOutOfMemory when the memory is
@@ -20,6 +57,9 @@ void setResultLength(std::vector<double> &array, std::int32_t nGrid);
 
 // Empties a result array and gives its memory back.
 void releaseResults(std::vector<double> &array);
+
+// Empties both result arrays.
+void releaseResults(RunVariables &run);
 
 // The grid step (x1 - x0) / nGrid: the difference and the quotient
 // extended, rounded to Double once. gridStep(-4.63, 2.37, 172) gives
@@ -36,6 +76,22 @@ struct PointModel
     double f;
     double g1;
 };
+
+// The values the window shows for grid point i, just after it was computed.
+struct PointValues
+{
+    double x, f, d1, g1, diff1, d2, g2, diff2;
+};
+
+template <typename Run>
+inline PointValues pointValues(const Run &run, std::int32_t i, const PointModel &model)
+{
+    return {run.X, model.f, run.D1, model.g1, run.Diff1[i], run.D2, -model.f, run.Diff2[i]};
+}
+
+// The three listing lines of a point, each followed by '\n', appended to
+// `out`: "f' : D1  G1  Diff1", "f'': D2  G2  Diff2" and a single blank.
+void appendListingLines(std::string &out, const PointValues &point, char separator);
 
 // Grid point i of a run. `run` provides X0, Dx and H and receives X, D1, D2,
 // Diff1[i] and Diff2[i], stored in this order, so an overflow leaves what

@@ -1,8 +1,8 @@
+#include "display/ErrorPlots.h"
+
 #include <cmath>
 
-#include "app/MainWindow.h"
 #include "display/NearestInteger.h"
-#include "platform/DecimalSeparator.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 
@@ -62,43 +62,50 @@ struct PlotGeometry
         return baseline - static_cast<int>(nearestInteger(scaleY * above));
     }
 };
-
-QString text(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 } // namespace
 
-// The plot step of a run: Diff1 in red on Difference1 and Diff2 in blue on
-// Difference2 against the offset from X0, as lines or single pixels, then the
-// eight axis labels. Every failure arises before anything is drawn.
-void TForm1::PlotErrors()
+AxisLabels blankAxisLabels()
 {
+    const std::string ten(10, ' '), three(3, ' ');
+    return {ten, ten, three, three, ten, ten, three, three};
+}
+
+void resetPane(PlotCanvas &pane)
+{
+    pane.setPenColor(clBlack);
+    pane.Rectangle(0, 0, pane.Width(), pane.Height());
+}
+
+AxisLabels plotErrors(RunVariables &run, PlotCanvas &canvas1, PlotCanvas &canvas2,
+                      const PlotOptions &options, char separator)
+{
+    const double X0 = run.X0, X1 = run.X1, Dx = run.Dx;
+    const std::int32_t NGrid = run.NGrid;
+    double &X = run.X;
+    std::vector<double> &Diff1 = run.Diff1, &Diff2 = run.Diff2;
     const int count = NGrid + 1;
-    if (CheckBox2->isChecked())
+    if (options.logScale)
         takeNegativeLogarithms(Diff1, Diff2, count);
 
     const auto [Diff1Min, Diff1Max] = extremesOf(Diff1, count);
     const auto [Diff2Min, Diff2Max] = extremesOf(Diff2, count);
 
     const long double interval = static_cast<long double>(X1) - X0;
-    const double ScaleX1 = scaleFor(Difference1->Width(), interval);
-    const double ScaleX2 = scaleFor(Difference2->Width(), interval);
+    const double ScaleX1 = scaleFor(canvas1.Width(), interval);
+    const double ScaleX2 = scaleFor(canvas2.Width(), interval);
     const double ScaleY1 =
-        scaleFor(Difference1->Height(), static_cast<long double>(Diff1Max) - Diff1Min);
+        scaleFor(canvas1.Height(), static_cast<long double>(Diff1Max) - Diff1Min);
     const double ScaleY2 =
-        scaleFor(Difference2->Height(), static_cast<long double>(Diff2Max) - Diff2Min);
+        scaleFor(canvas2.Height(), static_cast<long double>(Diff2Max) - Diff2Min);
 
-    const PlotGeometry plot1{Diff1, Diff1Min, ScaleX1, ScaleY1, Difference1->Height() + 2};
-    const PlotGeometry plot2{Diff2, Diff2Min, ScaleX2, ScaleY2, Difference2->Height() + 2};
-    TCanvas &canvas1 = Difference1->Canvas();
-    TCanvas &canvas2 = Difference2->Canvas();
+    const PlotGeometry plot1{Diff1, Diff1Min, ScaleX1, ScaleY1, canvas1.Height() + 2};
+    const PlotGeometry plot2{Diff2, Diff2Min, ScaleX2, ScaleY2, canvas2.Height() + 2};
     canvas1.MoveTo(0, plot1.row(0));
     canvas2.MoveTo(0, plot2.row(0));
 
     // Panes of equal width have equal horizontal scales and so equal columns.
     const bool sameColumns = ScaleX1 == ScaleX2;
-    if (CheckBox3->isChecked()) {
+    if (options.lines) {
         // Every point sets the same pen colours, so setting them once before
         // the first point leaves the same pens and the same picture.
         canvas1.setPenColor(clRed);
@@ -121,15 +128,14 @@ void TForm1::PlotErrors()
         }
     }
 
-    const char separator = DecimalSeparator();
-    L_D1xmin->setText(text(FloatToStr(X0, separator)));
-    L_D1xmax->setText(text(FloatToStr(X1, separator)));
-    L_D2xmin->setText(text(FloatToStr(X0, separator)));
-    L_D2xmax->setText(text(FloatToStr(X1, separator)));
-    L_D1min->setText(text(Format("%10.1e", {Diff1Min}, separator)));
-    L_D1max->setText(text(Format("%10.1e", {Diff1Max}, separator)));
-    L_D2min->setText(text(Format("%10.1e", {Diff2Min}, separator)));
-    L_D2max->setText(text(Format("%10.1e", {Diff2Max}, separator)));
-    Difference1->update();
-    Difference2->update();
+    AxisLabels labels;
+    labels.D1xmin = FloatToStr(X0, separator);
+    labels.D1xmax = FloatToStr(X1, separator);
+    labels.D2xmin = FloatToStr(X0, separator);
+    labels.D2xmax = FloatToStr(X1, separator);
+    labels.D1min = Format("%10.1e", {Diff1Min}, separator);
+    labels.D1max = Format("%10.1e", {Diff1Max}, separator);
+    labels.D2min = Format("%10.1e", {Diff2Min}, separator);
+    labels.D2max = Format("%10.1e", {Diff2Max}, separator);
+    return labels;
 }

@@ -64,12 +64,6 @@ TCanvas::TCanvas(int width, int height) : m_image(width, height, QImage::Format_
     m_image.fill(toRgb(clWhite));
 }
 
-void TCanvas::MoveTo(int x, int y)
-{
-    m_x = x;
-    m_y = y;
-}
-
 void TCanvas::LineTo(int x, int y)
 {
     const Wide dx = Wide(x) - m_x, dy = Wide(y) - m_y;

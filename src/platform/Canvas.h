@@ -15,26 +15,28 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clBlue = 0xFF0000;
 
-// A drawing surface over a bitmap of fixed size: a pen colour, the white
-// brush and a current position. Drawing outside the bitmap has no effect.
-class TCanvas
+// A drawing surface of fixed size: a pen colour, the white brush and a
+// current position. Drawing outside the surface has no effect. The plot step
+// draws through this interface, so the same calls fill a bitmap (TCanvas) or
+// record vector shapes (VectorCanvas).
+class PlotCanvas
 {
   public:
-    TCanvas(int width, int height); // a white bitmap
+    virtual ~PlotCanvas() = default;
 
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
-    const QImage &bitmap() const { return m_image; }
-    // The ratio of device pixels to the pane's logical pixels, so that the
-    // bitmap is shown one bitmap pixel per device pixel.
-    void setDevicePixelRatio(qreal ratio) { m_image.setDevicePixelRatio(ratio); }
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
 
     TColor penColor() const { return m_pen; }
     void setPenColor(TColor colour) { m_pen = colour; }
     QPoint PenPos() const { return {m_x, m_y}; }
 
     // Sets the current position; draws nothing.
-    void MoveTo(int x, int y);
+    void MoveTo(int x, int y)
+    {
+        m_x = x;
+        m_y = y;
+    }
     // A straight line one pixel wide in the pen colour from the current
     // position up to, but not including, (x, y); then (x, y) is the current
     // position. A line to the current position draws nothing.
@@ -43,21 +45,45 @@ class TCanvas
     // (n = the longer distance); across it the offset is k * m / n rounded to
     // the nearest integer, a half rounded away from the start (m = the shorter
     // distance). From (0, 0) to (5, 2): (0,0) (1,0) (2,1) (3,1) (4,2).
-    // The part outside the bitmap is cut off arithmetically, so a line towards
-    // a far-away point costs only its pixels inside.
-    void LineTo(int x, int y);
-    // Sets one pixel; nothing happens outside the bitmap.
-    void setPixel(int x, int y, TColor colour);
-    TColor pixel(int x, int y) const;
+    virtual void LineTo(int x, int y) = 0;
+    // Sets one pixel; nothing happens outside the surface.
+    virtual void setPixel(int x, int y, TColor colour) = 0;
     // Outline in the pen colour, inside filled with the brush. Covers columns
     // x1 to x2 - 1 and rows y1 to y2 - 1.
-    void Rectangle(int x1, int y1, int x2, int y2);
+    virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
 
-  private:
-    QImage m_image;
+  protected:
+    PlotCanvas() = default;
+    PlotCanvas(const PlotCanvas &) = default;
+    PlotCanvas &operator=(const PlotCanvas &) = default;
+
     TColor m_pen = clBlack;
     int m_x = 0;
     int m_y = 0;
+};
+
+// A plot canvas over a bitmap.
+class TCanvas final : public PlotCanvas
+{
+  public:
+    TCanvas(int width, int height); // a white bitmap
+
+    int Width() const override { return m_image.width(); }
+    int Height() const override { return m_image.height(); }
+    const QImage &bitmap() const { return m_image; }
+    // The ratio of device pixels to the pane's logical pixels, so that the
+    // bitmap is shown one bitmap pixel per device pixel.
+    void setDevicePixelRatio(qreal ratio) { m_image.setDevicePixelRatio(ratio); }
+
+    // The part of a line outside the bitmap is cut off arithmetically, so a
+    // line towards a far-away point costs only its pixels inside.
+    void LineTo(int x, int y) override;
+    void setPixel(int x, int y, TColor colour) override;
+    TColor pixel(int x, int y) const;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+
+  private:
+    QImage m_image;
 };
 
 // Draws a polyline from the canvas's current position with the pen colour as
@@ -72,7 +98,7 @@ class TCanvas
 class PolylineDrawer
 {
   public:
-    explicit PolylineDrawer(TCanvas &canvas)
+    explicit PolylineDrawer(PlotCanvas &canvas)
         : m_canvas(canvas), m_x(canvas.PenPos().x()), m_y(canvas.PenPos().y())
     {
     }
@@ -107,7 +133,7 @@ class PolylineDrawer
     void drawSpan();
     void leaveColumn(int x, int y);
 
-    TCanvas &m_canvas;
+    PlotCanvas &m_canvas;
     int m_x, m_y;         // the last point
     int m_low = INT_MAX;  // rows covered in column m_x and not yet drawn;
     int m_high = INT_MIN; // none while m_low > m_high

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "compute/DifferenceRun.h"
+#include "platform/Canvas.h"
+
+// How the plot step draws: the "Log scale" and "Lines" check boxes.
+struct PlotOptions
+{
+    bool logScale = false;
+    bool lines = true;
+};
+
+// The eight axis-label texts: each plot's extremes (left of its top and
+// bottom edges) and its x range (under its left and right edges).
+struct AxisLabels
+{
+    std::string D1max, D1min, D1xmin, D1xmax;
+    std::string D2max, D2min, D2xmin, D2xmax;
+};
+
+// The labels as the reset leaves them: ten blanks for the extremes, three for
+// the x range.
+AxisLabels blankAxisLabels();
+
+// The reset of a pane: both pens black, the pane framed in black on white.
+void resetPane(PlotCanvas &pane);
+
+// The plot step of a run: Diff1 in red on pane1 and Diff2 in blue on pane2
+// against the offset from X0, as lines or single pixels, on a linear or
+// negative log10 scale (the arrays are replaced by their -log10 then);
+// returns the eight label texts. run.X ends as the offset of the last point.
+// Every failure (EZeroDivide, EOverflow, EInvalidOp) arises before anything
+// is drawn.
+AxisLabels plotErrors(RunVariables &run, PlotCanvas &pane1, PlotCanvas &pane2,
+                      const PlotOptions &options, char separator);
