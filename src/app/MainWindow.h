@@ -11,6 +11,7 @@ struct AxisLabels;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPoint;
 class TOpenDialog;
 class TSaveDialog;
 
@@ -31,6 +32,16 @@ class TForm1 : public QMainWindow, public RunVariables
     void SaveClick(QObject *Sender);   // app/ParameterFile.cpp
     void OpenClick(QObject *Sender);   // app/ParameterFile.cpp
     void Exit1Click(QObject *Sender);  // app/MainWindow.cpp
+
+    // The context menus of the plot panes and the listing and their
+    // commands: views/ContextMenus.cpp. A pane's menu is built by
+    // createPaneMenu for the point of the pane it was opened at.
+    QMenu *createPaneMenu(TImage *pane, const QPoint &localPos);
+    void paneContextMenu(TImage *pane, const QPoint &localPos);
+    QMenu *createListingMenu(const QPoint &viewportPos);
+    void CopyImageClick(TImage *pane);
+    void SaveImageClick(TImage *pane);
+    void SaveListingClick(QObject *Sender);
 
     // The plot step of a run on the two panes, with the eight axis labels.
     void PlotErrors();
@@ -82,14 +93,19 @@ class TForm1 : public QMainWindow, public RunVariables
     QAction *About1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
     TCheckBox *CheckBox3 = nullptr;
+    // The save dialogs of the panes' images and of the listing.
+    TSaveDialog *ImageDialog = nullptr;
+    TSaveDialog *ListingDialog = nullptr;
 
   protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // views/ContextMenus.cpp
 
   private:
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
+    void createContextMenus(); // views/ContextMenus.cpp
 
     bool m_activatedOnce = false;
 };
