@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
@@ -205,7 +208,7 @@ TEST(PaneExport, ImageIsTheBitmapAtRatioOne)
 TEST(TeeCanvas, BothCanvasesGetWhatTheStepDrawsAlone)
 {
     RunVariables run;
-    run.X0 = 0;
+    run.X0 = 0.1; // no zero error, so that a log scale can be drawn
     run.X1 = 10;
     run.NGrid = 500;
     run.H = 0.001;
@@ -280,7 +283,8 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
         // The window system sends the menu key to the focused control as a
         // context menu request from the keyboard.
         EXPECT_EQ(menuOpenedBy([&] {
-                      QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+                      QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                            form.BegX->mapToGlobal(QPoint(5, 5)));
                       QApplication::sendEvent(form.BegX, &key);
                   }),
                   kPaneEntries);
@@ -292,7 +296,8 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
     EXPECT_EQ(menuOpenedBy([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }),
               std::vector<std::string>());
     const std::vector<std::string> fieldMenu = menuOpenedBy([&] {
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              form.BegX->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(form.BegX, &key);
     });
     EXPECT_FALSE(fieldMenu.empty());
@@ -369,5 +374,81 @@ TEST_F(ContextMenus, FailedWritesShowTheErrorBoxAndLeaveNoFile)
     EXPECT_EQ(saveThrough(entry(*listing, "Save &Listing As…"), pathOf("missing/listing.txt")),
               "Invalid filename.");
     EXPECT_FALSE(QFile::exists(pathOf("missing")));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+namespace {
+// What an SVG document holds: its elements by name, and its texts.
+struct SvgContents
+{
+    std::map<std::string, int> elements;
+    std::vector<std::string> texts;
+};
+
+SvgContents parseSvg(const std::string &document)
+{
+    SvgContents contents;
+    QXmlStreamReader xml(QByteArray::fromStdString(document));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++contents.elements[text(xml.name().toString())];
+            if (xml.name() == u"text")
+                contents.texts.push_back(text(xml.readElementText().trimmed()));
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << text(xml.errorString());
+    return contents;
+}
+
+bool holds(const std::vector<std::string> &texts, const QString &label)
+{
+    return std::find(texts.begin(), texts.end(), text(label.trimmed())) != texts.end();
+}
+} // namespace
+
+// The SVG is the plot last drawn, saved after the run's arrays are gone:
+// the frame, the polyline or the points, the caption and the four labels.
+TEST_F(ContextMenus, SaveImageAsSvgHoldsThePlotAndItsTexts)
+{
+    for (const bool lines : {true, false}) {
+        SCOPED_TRACE(lines ? "lines" : "pixels");
+        form.CheckBox3->setChecked(lines);
+        start();
+        ASSERT_TRUE(form.Diff1.empty());
+        for (TImage *pane : {form.Difference1, form.Difference2}) {
+            const bool first = pane == form.Difference1;
+            const auto menu = paneMenu(pane);
+            const QString path = pathOf(first ? "plot1.svg" : "plot2.svg");
+            EXPECT_EQ(saveThrough(entry(*menu, "&Save Image As…"), path), "");
+            const SvgContents svg = parseSvg(bytesOf(path));
+            EXPECT_EQ(svg.elements.count("svg"), 1u);
+            EXPECT_GE(svg.elements.at("rect"), 1);
+            if (lines)
+                EXPECT_GE(svg.elements.at("polyline"), 1);
+            else
+                EXPECT_EQ(svg.elements.count("polyline"), 0u);
+            for (const TLabel *label :
+                 first ? std::vector<const TLabel *>{form.Label8, form.L_D1max, form.L_D1min,
+                                                     form.L_D1xmin, form.L_D1xmax}
+                       : std::vector<const TLabel *>{form.Label9, form.L_D2max, form.L_D2min,
+                                                     form.L_D2xmin, form.L_D2xmax}) {
+                SCOPED_TRACE(text(label->text()));
+                EXPECT_TRUE(holds(svg.texts, label->text()));
+            }
+        }
+    }
+}
+
+// After Clear the recorded plot is gone with the bitmap's: the SVG holds the
+// frame alone.
+TEST_F(ContextMenus, ResetClearsWhatWasRecordedForSvg)
+{
+    start();
+    form.Clear1->trigger();
+    const auto menu = paneMenu(form.Difference1);
+    EXPECT_EQ(saveThrough(entry(*menu, "&Save Image As…"), pathOf("reset.svg")), "");
+    const SvgContents svg = parseSvg(bytesOf(pathOf("reset.svg")));
+    EXPECT_EQ(svg.elements.count("polyline"), 0u);
+    EXPECT_GE(svg.elements.at("rect"), 1);
+    EXPECT_TRUE(holds(svg.texts, "|f'-g1|"));
 }

@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "platform/DecimalSeparator.h"
+#include "views/PaneRecording.h"
 
 namespace {
 struct Place

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
 #include "compute/DifferenceRun.h"
 #include "platform/Canvas.h"
@@ -12,6 +13,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPoint;
+class PaneRecording;
+struct PaneTexts;
 class TOpenDialog;
 class TSaveDialog;
 
@@ -106,6 +109,12 @@ class TForm1 : public QMainWindow, public RunVariables
     void createMenu();
     void createTabOrder();
     void createContextMenus(); // views/ContextMenus.cpp
+    // What the reset and the plot step draw on a pane, kept as vectors too;
+    // made at the first use, as the pane's canvas is.
+    PaneRecording &recording(TImage *pane); // views/ContextMenus.cpp
+    // The caption and the axis labels around a pane, as shown.
+    PaneTexts paneTexts(TImage *pane) const; // views/ContextMenus.cpp
 
     bool m_activatedOnce = false;
+    std::unique_ptr<PaneRecording> m_recording1, m_recording2;
 };

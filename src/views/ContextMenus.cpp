@@ -15,8 +15,10 @@
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
+#include "display/PlotSvg.h"
 #include "platform/TextFile.h"
 #include "views/PaneExport.h"
+#include "views/PaneRecording.h"
 
 namespace {
 const QString kImageFilter = QStringLiteral("PNG image (*.png)|*.png|SVG image (*.svg)|*.svg");
@@ -131,8 +133,31 @@ void TForm1::SaveImageClick(TImage *pane)
     ImageDialog->Filter = kImageFilter;
     if (!ImageDialog->Execute())
         return;
-    checkInOut(
-        replaceFileContents(localPath(ImageDialog->FileName), pngBytes(paneImage(pane->Canvas()))));
+    const std::string bytes = isSvgName(ImageDialog->FileName)
+                                  ? paneSvg(recording(pane).vectors(), paneTexts(pane))
+                                  : pngBytes(paneImage(pane->Canvas()));
+    checkInOut(replaceFileContents(localPath(ImageDialog->FileName), bytes));
+}
+
+PaneRecording &TForm1::recording(TImage *pane)
+{
+    std::unique_ptr<PaneRecording> &made = pane == Difference1 ? m_recording1 : m_recording2;
+    if (!made)
+        made = std::make_unique<PaneRecording>(*pane);
+    return *made;
+}
+
+PaneTexts TForm1::paneTexts(TImage *pane) const
+{
+    const auto texts = [](const TLabel *caption, const TLabel *max, const TLabel *min,
+                          const TLabel *xmin, const TLabel *xmax) {
+        return PaneTexts{caption->text().toStdString(), max->text().toStdString(),
+                         min->text().toStdString(), xmin->text().toStdString(),
+                         xmax->text().toStdString()};
+    };
+    if (pane == Difference1)
+        return texts(Label8, L_D1max, L_D1min, L_D1xmin, L_D1xmax);
+    return texts(Label9, L_D2max, L_D2min, L_D2xmin, L_D2xmax);
 }
 
 // The memo's lines as shown, UTF-8, each ended by LF.
