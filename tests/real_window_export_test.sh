@@ -2,8 +2,10 @@
 # Runs the built program in a real X session (Xvfb with the openbox window
 # manager) and takes results away as a person would: a run with results
 # shown, a right click on each plot pane and Copy Image, whose clipboard PNG
-# must equal the pane on the screen; then the listing's context menu and
-# Save Listing As..., whose file must hold the memo's lines.
+# must equal the pane on the screen; the same through the menu key and
+# Shift+F10 with the pointer over a pane; then the listing's context menu
+# and Save Listing As..., whose file must hold the memo's lines. A second
+# pass at device pixel ratio 2 copies a pane's bitmap in device pixels.
 #
 # Usage: real_window_export_test.sh PROGRAM [SCREENSHOT_DIR]
 set -euo pipefail
@@ -36,7 +38,7 @@ fail()
     exit 1
 }
 
-for tool in Xvfb openbox xdotool import convert compare xprop xwininfo xclip; do
+for tool in Xvfb openbox xdotool import convert compare identify xprop xwininfo xclip; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -138,13 +140,35 @@ context_menu()
     key "$3"
 }
 
+# Starts the program and sets X, Y, W, H to its client area on the screen.
+start_program()
+{
+    "$program" &
+    app=$!
+    pids+=($app)
+    win=$(find_window Slopewise) || fail "the main window did not appear"
+    xdotool windowactivate --sync "$win"
+    geometry "$win"
+}
+
+# Ends the program by Alt+F4.
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key alt+F4
+    local i
+    for i in $(seq 100); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
+    wait "$app" || true
+}
+
+# ---- Device pixel ratio 1.
 start_x 1024x768x24
-"$program" &
-app=$!
-pids+=($app)
-win=$(find_window Slopewise) || fail "the main window did not appear"
-xdotool windowactivate --sync "$win"
-geometry "$win"
+unset QT_SCALE_FACTOR
+start_program
 MENU=$((H - 488))
 
 # 50 grid points, results shown: from BegX, Tab walks to GridN and on to
@@ -172,6 +196,21 @@ for pane in 1 2; do
     xclip -selection clipboard -i </dev/null # empty the clipboard for the next pane
 done
 
+# The menu key and Shift+F10 open the pane's menu while the pointer is over
+# it, though the focus stays in a field.
+xdotool mousemove --sync $((X + 328 + 160)) $((Y + MENU + 248 + 90))
+for keys in Menu shift+F10; do
+    key "$keys"
+    sleep 0.3
+    key c
+    rm -f "$work/copied.png"
+    read_clipboard image/png "$work/copied.png" || fail "$keys over pane 2 did not open its menu"
+    differ=$(compare -metric AE "$work/copied.png" "$work/pane2.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] || fail "the image copied after $keys differs from pane 2 in $differ pixels"
+    echo "$keys over pane 2 opened its menu; Copy Image copied the pane"
+    xclip -selection clipboard -i </dev/null
+done
+
 # The memo's text through its own Copy, to compare the saved file with.
 memo_x=$((X + 100))
 memo_y=$((Y + MENU + 300))
@@ -196,12 +235,27 @@ cmp -s "$work/listing.txt" "$work/memo.txt" || fail "the saved listing differs f
 echo "Save Listing As... wrote the memo's $((lines + 1)) lines, each ended by LF"
 [ -n "$shots" ] && shoot && cp "$work/shot.png" "$shots/export.png"
 
-xdotool windowactivate --sync "$win"
-key alt+F4
-for i in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
+quit_program
+stop_x
+
+# ---- Device pixel ratio 2: the copy is the pane's bitmap in device pixels,
+# twice the pane's size, equal to the pane on the screen.
+start_x 2048x1400x24
+export QT_SCALE_FACTOR=2
+start_program
+MENU=$((H - 976))
+key alt+s
+rect="642x370+$((X + 656))+$((Y + MENU + 16))"
+wait_for_colour "$rect" '#FF0000' || fail "no trace in pane 1 at ratio 2"
+convert "$work/shot.png" -crop "$rect" +repage "$work/pane1.png"
+context_menu $((X + 656 + 320)) $((Y + MENU + 16 + 180)) c
+rm -f "$work/copied.png"
+read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard at ratio 2"
+size=$(identify -format '%wx%h' "$work/copied.png")
+[ "$size" = 642x370 ] || fail "the copied image at ratio 2 is $size, not 642x370"
+differ=$(compare -metric AE "$work/copied.png" "$work/pane1.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || fail "the copied image at ratio 2 differs from the screen in $differ pixels"
+echo "ratio 2: Copy Image gave a 642x370 PNG equal to the pane on the screen"
+quit_program
 stop_x
 echo "PASS"
