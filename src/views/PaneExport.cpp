@@ -33,19 +33,25 @@ std::string listingFileText(const QString &plainText)
     return text;
 }
 
-void TeeCanvas::follow(PlotCanvas &canvas) const
+void TeeCanvas::setPenColor(TColor colour)
 {
-    canvas.setPenColor(m_pen);
-    canvas.MoveTo(m_x, m_y);
+    PlotCanvas::setPenColor(colour);
+    m_first.setPenColor(colour);
+    m_second.setPenColor(colour);
+}
+
+void TeeCanvas::MoveTo(int x, int y)
+{
+    PlotCanvas::MoveTo(x, y);
+    m_first.MoveTo(x, y);
+    m_second.MoveTo(x, y);
 }
 
 void TeeCanvas::LineTo(int x, int y)
 {
-    follow(m_first);
+    PlotCanvas::MoveTo(x, y);
     m_first.LineTo(x, y);
-    follow(m_second);
     m_second.LineTo(x, y);
-    MoveTo(x, y);
 }
 
 void TeeCanvas::setPixel(int x, int y, TColor colour)
@@ -56,8 +62,6 @@ void TeeCanvas::setPixel(int x, int y, TColor colour)
 
 void TeeCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
-    follow(m_first);
     m_first.Rectangle(x1, y1, x2, y2);
-    follow(m_second);
     m_second.Rectangle(x1, y1, x2, y2);
 }
