@@ -272,8 +272,13 @@ TEST_F(ParameterFileTest, OpenShowsTheValuesOrFailsLeavingTheEdits)
         {"0 10 500 abc", kUntouched, "Invalid numeric input"},
         {"- 10 500 0.001", kUntouched, "Invalid numeric input"},
         {"0 10 2147483648 0.001", kUntouched, "Invalid numeric input"},
-        {"1E5000 10 500 0.001", kUntouched, "Invalid numeric input"},
+        {"1E5120 10 500 0.001", kUntouched, "Invalid numeric input"},
         {"0 10 500 1E400", kUntouched, "Floating point overflow"},
+        // Beyond the extended range, below 10^5120: too large as well.
+        {"1E5000 10 500 0.001", kUntouched, "Floating point overflow"},
+        {"0 10 500 1E4940", kUntouched, "Floating point overflow"},
+        {"0 -1E4933 500 0.001", kUntouched, "Floating point overflow"},
+        {"0 10 500 1E5119", kUntouched, "Floating point overflow"},
         // Reading goes on after an invalid token; the overflow ends it at once.
         {"abc 1E400 500 0.001", kUntouched, "Floating point overflow"},
     };
@@ -378,24 +383,24 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
     }
 }
 
-TEST_F(ParameterFileTest, FailedSavesLeaveTheFolderAsItWas)
+TEST_F(ParameterFileTest, FailedSavesLeaveTheFilesAsTheyWere)
 {
     TForm1 form;
     EXPECT_EQ(save(form, pathOf("missing/p.dat")), "Invalid filename");
     EXPECT_EQ(entries(), QStringList());
 
-    // A read-only folder.
+    // A read-only folder: no new file, but a file in it that may be written is.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
-    writeBytes("locked/old.dat", "1 2 3 4\r\n");
+    writeBytes("locked/old.dat", "1 2 3 4 and a longer tail\r\n");
     ASSERT_EQ(chmod(pathOf("locked").toLocal8Bit().constData(), 0555), 0);
     {
         PermissionChecksScope checks;
         EXPECT_EQ(save(form, pathOf("locked/new.dat")), "File access denied");
-        EXPECT_EQ(save(form, pathOf("locked/old.dat")), "File access denied");
+        EXPECT_EQ(save(form, pathOf("locked/old.dat")), "");
     }
     ASSERT_EQ(chmod(pathOf("locked").toLocal8Bit().constData(), 0755), 0);
     EXPECT_EQ(entries(pathOf("locked")), QStringList{"old.dat"});
-    EXPECT_EQ(bytesOf("locked/old.dat"), "1 2 3 4\r\n");
+    EXPECT_EQ(bytesOf("locked/old.dat"), kExample);
 
     // A read-only file.
     writeBytes("readonly.dat", "5 6 7 8\r\n");
