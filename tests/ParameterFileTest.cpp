@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -229,6 +230,20 @@ TEST_F(ParameterFileTest, SavedTextsLoadBack)
         EXPECT_EQ(error, row.loaded == kUntouched ? "Invalid numeric input" : "");
         EXPECT_EQ(textsOf(other), row.loaded);
     }
+}
+
+// A field takes a pasted text beyond a line edit's usual 32767 characters,
+// and Save writes it whole.
+TEST_F(ParameterFileTest, ALongFieldTextIsSavedWhole)
+{
+    TForm1 form;
+    const std::string digits(40000, '7');
+    QApplication::clipboard()->setText(QString::fromStdString(digits));
+    form.BegX->selectAll();
+    form.BegX->paste();
+    EXPECT_EQ(form.BegX->text().size(), 40000);
+    EXPECT_EQ(save(form, pathOf("p.dat")), "");
+    EXPECT_EQ(bytesOf("p.dat"), digits + " 10.  500  0.001\r\n");
 }
 
 TEST_F(ParameterFileTest, OpenStoresTheExactValues)
