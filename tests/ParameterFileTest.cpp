@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "app/ParameterFile.h"
@@ -389,6 +391,7 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
         EXPECT_EQ(box.icon(), QMessageBox::Critical);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_GE(box.width(), captionRoomWidth("File not found"));
         EXPECT_EQ(box.windowModality(), Qt::NonModal);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(form.isEnabled());
@@ -396,6 +399,20 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
         EXPECT_EQ(form.X0, 0.0);
         closeBoxes(boxes);
     }
+}
+
+// Qt's file dialog keeps its history and last folder in a settings file;
+// the program keeps them within the run, never under the user's home.
+TEST_F(ParameterFileTest, DialogsWriteNothingUnderTheHome)
+{
+    const QString home = QDir::homePath();
+    {
+        TForm1 form;
+        EXPECT_EQ(save(form, pathOf("p.dat")), "");
+        EXPECT_EQ(open(form, pathOf("p.dat")), "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(home + "/.config/QtProject.conf"));
+    EXPECT_FALSE(QSettings(QSettings::UserScope, "QtProject").fileName().startsWith(home + '/'));
 }
 
 TEST_F(ParameterFileTest, FailedSavesLeaveTheFilesAsTheyWere)

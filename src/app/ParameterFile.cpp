@@ -1,9 +1,11 @@
 #include "app/ParameterFile.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <string>
 
+#include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
@@ -25,13 +27,18 @@ std::string trimmedText(const TEdit *edit)
 }
 
 // Caption "File not found", text "Error". The box has no owner and is not
-// modal: the main window stays usable while it is shown.
+// modal: the main window stays usable while it is shown. Closing the main
+// window still ends the program: the box does not keep it running, and it
+// goes when the program ends.
 void showFileNotFound()
 {
     auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("File not found"),
                                 QStringLiteral("Error"), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
+    fitCaption(*box);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
     box->show();
 }
 } // namespace
