@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/Application.h"
+#include "app/CloseRequests.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
 
@@ -18,5 +19,6 @@ int main(int argc, char *argv[])
 
     TForm1 Form1;
     Form1.show();
+    endProgramOnCloseRequest(Form1);
     return app.exec();
 }
