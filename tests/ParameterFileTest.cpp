@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -403,6 +404,22 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
 
 // Qt's file dialog keeps its history and last folder in a settings file;
 // the program keeps them within the run, never under the user's home.
+// The ownerless box does not keep the program running once the main window
+// closes (the real-window test closes it so), and it goes with the window.
+TEST_F(ParameterFileTest, FileNotFoundBoxGoesWithTheMainWindow)
+{
+    QPointer<QMessageBox> box;
+    {
+        TForm1 form;
+        form.show();
+        EXPECT_EQ(open(form, QString()), "");
+        ASSERT_EQ(fileNotFoundBoxes().size(), 1);
+        box = fileNotFoundBoxes().front();
+        EXPECT_FALSE(box->testAttribute(Qt::WA_QuitOnClose));
+    }
+    EXPECT_TRUE(box.isNull());
+}
+
 TEST_F(ParameterFileTest, DialogsWriteNothingUnderTheHome)
 {
     const QString home = QDir::homePath();

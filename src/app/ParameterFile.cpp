@@ -1,6 +1,5 @@
 #include "app/ParameterFile.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <string>
@@ -29,8 +28,8 @@ std::string trimmedText(const TEdit *edit)
 // Caption "File not found", text "Error". The box has no owner and is not
 // modal: the main window stays usable while it is shown. Closing the main
 // window still ends the program: the box does not keep it running, and it
-// goes when the program ends.
-void showFileNotFound()
+// goes with the main window.
+void showFileNotFound(QWidget &mainWindow)
 {
     auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("File not found"),
                                 QStringLiteral("Error"), QMessageBox::Ok);
@@ -38,7 +37,7 @@ void showFileNotFound()
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
     fitCaption(*box);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
+    QObject::connect(&mainWindow, &QObject::destroyed, box, [box] { delete box; });
     box->show();
 }
 } // namespace
@@ -78,7 +77,7 @@ void TForm1::OpenClick(QObject *)
 {
     OpenDialog1->Filter = kFilter;
     if (!OpenDialog1->Execute() || !FileExists(localPath(OpenDialog1->FileName))) {
-        showFileNotFound();
+        showFileNotFound(*this);
         return;
     }
     int code = 0;
