@@ -224,17 +224,12 @@ int writeInPlace(const std::string &path, std::string_view bytes)
         return ioErrorCode(errno, path);
 
     std::size_t written = 0;
-    bool cut = false;
     int error = writeAllAt(file.fd(), bytes, 0, written);
-    if (error == 0 && readable && old.size() > bytes.size()) {
-        cut = true;
-        if (::ftruncate(file.fd(), static_cast<off_t>(bytes.size())) != 0)
-            error = errno;
-    } else if (error == 0 && !readable) {
-        // Without the old contents the file's length is unknown here.
-        if (::ftruncate(file.fd(), static_cast<off_t>(bytes.size())) != 0)
-            error = errno;
-    }
+    // A longer old line leaves a tail to cut off; without the old contents
+    // their length is unknown, so the file is always cut then.
+    const bool cut = error == 0 && (!readable || old.size() > bytes.size());
+    if (cut && ::ftruncate(file.fd(), static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
     if (error == 0 && ::fsync(file.fd()) != 0)
         error = errno;
     if (error != 0 && readable) {
