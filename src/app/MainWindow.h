@@ -32,6 +32,12 @@ class TForm1 : public QMainWindow
     // The plot step of a run: display/ErrorPlots.cpp.
     void PlotErrors();
 
+    // Sets the panes' accessible descriptions from the axis labels and the
+    // plot options, "The pane is empty" while the labels are blank. Screen
+    // readers are told of every change. Called once a command that changes
+    // the plots has ended.
+    void describePanes();
+
     QMenuBar *MainMenu1 = nullptr;
     QAction *Start1 = nullptr;
     QAction *Clear1 = nullptr;
@@ -97,6 +103,7 @@ class TForm1 : public QMainWindow
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
+    void nameControls();
 
     bool m_activatedOnce = false;
 };
