@@ -1,16 +1,15 @@
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QMessageBox>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "ModalWatcher.h"
-#include "app/About/About.h"
 #include "app/MainWindow.h"
 #include "display/PaneDescription.h"
 
