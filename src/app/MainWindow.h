@@ -52,6 +52,12 @@ class TForm1 : public QMainWindow, public RunVariables
     ParameterTexts parameterTexts() const;
     void showAxisLabels(const AxisLabels &labels);
 
+    // Sets the panes' accessible descriptions from the axis labels and the
+    // plot options, "The pane is empty" while the labels are blank. Screen
+    // readers are told of every change. Called once a command that changes
+    // the plots has ended.
+    void describePanes();
+
     QMenuBar *MainMenu1 = nullptr;
     QAction *Start1 = nullptr;
     QAction *Clear1 = nullptr;
@@ -108,6 +114,7 @@ class TForm1 : public QMainWindow, public RunVariables
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
+    void nameControls();
     void createContextMenus(); // views/ContextMenus.cpp
     // What the reset and the plot step draw on a pane, kept as vectors too;
     // made at the first use, as the pane's canvas is.

@@ -141,6 +141,8 @@ class PolylineDrawer
 
 // An image pane. Its canvas is created on first use as a white bitmap of the
 // pane's current size in device pixels, and shown unscaled from the top-left.
+// Screen readers read it as an image (role Graphic) with the widget's
+// accessible name and description.
 class TImage : public QWidget
 {
   public:

@@ -49,8 +49,20 @@ class TEdit : public QLineEdit
     static constexpr int kNoLimit = std::numeric_limits<int>::max();
 };
 
+// The accessible name a caption gives the field it labels: the caption
+// without leading blanks and without the colons and blanks that end it.
+// "Starting point for X :" gives "Starting point for X".
+inline QString captionName(const QString &caption)
+{
+    qsizetype end = caption.size();
+    while (end > 0 && (caption[end - 1] == u':' || caption[end - 1].isSpace()))
+        --end;
+    return caption.left(end).trimmed();
+}
+
 // A label that sizes itself to its caption whenever the caption or its font
-// is set.
+// is set. A label with a buddy names it: the buddy's accessible name is
+// captionName() of the caption, and follows every new caption.
 class TLabel : public QLabel
 {
   public:
@@ -66,6 +78,14 @@ class TLabel : public QLabel
     {
         QLabel::setText(caption);
         adjustSize();
+        nameBuddy();
+    }
+    // The field this label stands for: screen readers read the label as its
+    // label (Qt's "labelled by" relation) and the caption as its name.
+    void setBuddy(QWidget *buddy)
+    {
+        QLabel::setBuddy(buddy);
+        nameBuddy();
     }
 
   protected:
@@ -75,11 +95,19 @@ class TLabel : public QLabel
         if (event->type() == QEvent::FontChange)
             adjustSize();
     }
+
+  private:
+    void nameBuddy()
+    {
+        if (QWidget *field = buddy())
+            field->setAccessibleName(captionName(text()));
+    }
 };
 
 // A status bar showing one simple text across its width, with a size grip.
 // The text is a permanent label, so menu status tips never blank it; the bar
-// takes no focus.
+// takes no focus. Screen readers find the bar as "Status line"; a new text
+// is announced as a change of the text label's name, which is the text.
 class TStatusBar : public QStatusBar
 {
   public:
@@ -87,11 +115,15 @@ class TStatusBar : public QStatusBar
     {
         setFocusPolicy(Qt::NoFocus);
         setSizeGripEnabled(true);
+        setAccessibleName(QStringLiteral("Status line"));
         m_text->setTextFormat(Qt::PlainText);
         addPermanentWidget(m_text, 1);
     }
     QString SimpleText() const { return m_text->text(); }
+    // QLabel announces a new text itself, as a change of its name.
     void setSimpleText(const QString &text) { m_text->setText(text); }
+    // The label that shows the text.
+    const QLabel *textLabel() const { return m_text; }
 
   private:
     QLabel *m_text = new QLabel(this);
