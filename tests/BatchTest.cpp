@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -223,6 +224,7 @@ TEST_F(Batch, SameResultsAsTheWindowForRandomParameters)
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<double> start(-50, 50), width(1e-3, 40), exponent(-12, 1);
     std::uniform_int_distribution<int> grid(1, 3000), box(0, 1);
+    int completed = 0;
     for (int k = 0; k < 12; ++k) {
         const double x0 = start(random);
         const double x1 = x0 + width(random);
@@ -233,8 +235,12 @@ TEST_F(Batch, SameResultsAsTheWindowForRandomParameters)
                box(random) == 1,
                box(random) == 1};
         SCOPED_TRACE(describe(c));
-        expectSameOutcome(program.runWithPlots(parameterOptions(c)), windowRun(c));
+        const Outcome window = windowRun(c);
+        completed += window.status == kExitDone;
+        expectSameOutcome(program.runWithPlots(parameterOptions(c)), window);
     }
+    // Most sets plot, so the pixels are compared, not only the messages.
+    EXPECT_GE(completed, 8);
 }
 
 // In pixel mode the plot is nothing but the frame and single points: the
@@ -266,11 +272,17 @@ TEST_F(Batch, PixelModeImagesHoldThePanesPoints)
 // differences before the plot step's -log10.
 TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
 {
-    const Case cases[] = {{"0.", "10.", "500", "0.001", true},
-                          {"1", "2", "10", "0.001", true},
-                          {"-4.63", "2.37", "172", "1e-7"},
-                          {"1e20", "2e20", "7", "3"}};
-    for (const Case &c : cases) {
+    const struct
+    {
+        Case c;
+        int status;
+    } rows[] = {
+        {{"0.", "10.", "500", "0.001", true}, kExitError}, // log of 0: the rows stand
+        {{"1", "2", "10", "0.001", true}, kExitDone},
+        {{"-4.63", "2.37", "172", "1e-7"}, kExitDone},
+        {{"1e20", "2e20", "7", "3"}, kExitError}, // all differences equal: a range of 0
+    };
+    for (const auto &[c, status] : rows) {
         SCOPED_TRACE(describe(c));
         RunVariables run;
         convertParameters(run, {c.x0, c.x1, c.n, c.h}, '.');
@@ -282,8 +294,7 @@ TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
 
         const Outcome batch = program.run(parameterOptions(c) << "--csv"
                                                               << "-");
-        const bool logZero = c.logScale && c.x0 == "0.";
-        EXPECT_EQ(batch.status, logZero ? kExitError : kExitDone);
+        EXPECT_EQ(batch.status, status);
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < batch.out.size();) {
             const std::size_t end = batch.out.find('\n', at);
@@ -368,6 +379,46 @@ TEST_F(Batch, OptionsItDoesNotKnow)
     EXPECT_EQ(version.out, "slopewise-batch " SLOPEWISE_VERSION "\n");
 }
 
+// An SVG pane holds the pane's texts as the window's labels show them, and
+// drawing the vectors as well leaves the other pane's pixels the window's.
+TEST_F(Batch, SvgPlotsWithTheWindowsTexts)
+{
+    const Case c{"1", "2", "10", "0.001", true};
+    const Outcome window = windowRun(c);
+    const Outcome batch = program.run(parameterOptions(c) << "--plot1" << program.path("p1.SVG")
+                                                          << "--plot2" << program.path("p2.png"));
+    ASSERT_EQ(batch.status, kExitDone);
+    EXPECT_TRUE(rgb32(QImage(program.path("p2.png"))) == window.pane2);
+
+    QFile svg(program.path("p1.SVG"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    int polylines = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"text")
+            texts << xml.readElementText();
+        else if (xml.name() == u"polyline")
+            ++polylines;
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GE(polylines, 1);
+    const auto shown = [](const std::string &out, const char *name) {
+        const std::string key = std::string(name) + '\t';
+        const std::size_t at = out.find(key);
+        return at == std::string::npos
+                   ? QString()
+                   : QString::fromStdString(
+                         out.substr(at + key.size(), out.find('\n', at) - at - key.size()))
+                         .trimmed();
+    };
+    for (const char *name : {"L_D1max", "L_D1min", "L_D1xmin", "L_D1xmax"})
+        EXPECT_TRUE(texts.contains(shown(window.out, name))) << name;
+    EXPECT_TRUE(texts.contains(QStringLiteral("|f'-g1|")));
+}
+
 // A larger pane: the scales follow its size, as a larger window pane's would.
 TEST_F(Batch, PaneSizeFollowsTheOption)
 {
@@ -397,7 +448,7 @@ std::string drain(int fd)
 TEST_F(Batch, CommaSeparatorAsInTheWindow)
 {
     setDecimalSeparator(',');
-    const Case c{"0", "3,5", "20", "0,01", true};
+    const Case c{"0,5", "3,5", "20", "0,01", true};
     const Outcome window = windowRun(c);
     ASSERT_EQ(window.status, kExitDone);
 

@@ -1,22 +1,21 @@
 #include "batch/BatchRun.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QString>
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
 #include "batch/OutputFile.h"
+#include "batch/PaneOutput.h"
 #include "compute/DifferenceRun.h"
 #include "display/ErrorPlots.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "platform/ParameterReader.h"
-#include "platform/PlotCanvas.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -99,23 +98,6 @@ std::string labelLines(const AxisLabels &labels)
     return out;
 }
 
-// The pane's bitmap as a PNG file, pixel for pixel.
-void savePng(const TCanvas &pane, const std::string &path)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!pane.bitmap().save(&buffer, "PNG"))
-        throw EOutOfMemory();
-    checkInOut(
-        replaceFileContents(path, std::string_view(bytes.constData(), std::size_t(bytes.size()))));
-}
-
-void saveImage(const TCanvas &pane, const std::string &path)
-{
-    savePng(pane, path);
-}
-
 void writeAll(int fd, const std::string &text)
 {
     OutputFile stream(fd);
@@ -124,7 +106,8 @@ void writeAll(int fd, const std::string &text)
 }
 
 // The run and its outputs; throws what the window's Start would throw.
-int run(const BatchOptions &options, OutputFile &out, int outFd, int err)
+int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> &csv, int outFd,
+        int err)
 {
     const char separator = DecimalSeparator();
     RunVariables run;
@@ -135,7 +118,6 @@ int run(const BatchOptions &options, OutputFile &out, int outFd, int err)
     }
     prepareResults(run);
 
-    std::optional<OutputFile> csv;
     if (options.csv && *options.csv == "-") {
         csv.emplace(outFd);
         // On standard output the rows follow the listing and the labels.
@@ -169,11 +151,13 @@ int run(const BatchOptions &options, OutputFile &out, int outFd, int err)
         differenceLoop(run, [](std::int32_t, const PointModel &) {});
     }
 
-    TCanvas pane1(options.width, options.height), pane2(options.width, options.height);
-    resetPane(pane1);
-    resetPane(pane2);
+    PaneOutput pane1(options.width, options.height, options.plot1.value_or(""));
+    PaneOutput pane2(options.width, options.height, options.plot2.value_or(""));
+    resetPane(pane1.canvas());
+    resetPane(pane2.canvas());
     const PlotOptions plotOptions{options.logScale, !options.pixels};
-    const AxisLabels labels = plotErrors(run, pane1, pane2, plotOptions, separator);
+    const AxisLabels labels =
+        plotErrors(run, pane1.canvas(), pane2.canvas(), plotOptions, separator);
     releaseResults(run);
 
     if (options.labels)
@@ -181,10 +165,8 @@ int run(const BatchOptions &options, OutputFile &out, int outFd, int err)
     out.flush();
     if (csv)
         csv->close();
-    if (options.plot1)
-        saveImage(pane1, *options.plot1);
-    if (options.plot2)
-        saveImage(pane2, *options.plot2);
+    pane1.save({"|f'-g1|", labels.D1max, labels.D1min, labels.D1xmin, labels.D1xmax});
+    pane2.save({"|f''-g2|", labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax});
     return kExitDone;
 }
 } // namespace
@@ -192,12 +174,16 @@ int run(const BatchOptions &options, OutputFile &out, int outFd, int err)
 int runBatch(const BatchOptions &options, int out, int err)
 {
     OutputFile output(out);
+    std::optional<OutputFile> csv;
     try {
-        return run(options, output, out, err);
+        return run(options, output, csv, out, err);
     } catch (const std::exception &error) {
-        // The listing so far stands, as the window keeps the lines it showed.
+        // The listing so far stands, as the window keeps the lines it showed,
+        // and so do the rows of the points computed.
         try {
             output.flush();
+            if (csv)
+                csv->close();
         } catch (const std::exception &) {
         }
         writeAll(err, withFullStop(errorMessage(error)) + '\n');
