@@ -120,8 +120,8 @@ QStringList parameterOptions(const Case &c)
     return args;
 }
 
-// Runs the built program in a fresh folder with a home of its own and the C
-// locale; gives what it printed and its exit status.
+// Runs the built program in a fresh folder; gives what it printed and its
+// exit status.
 class BatchProgram
 {
   public:
@@ -132,10 +132,12 @@ class BatchProgram
     Outcome run(const QStringList &args)
     {
         QProcess process;
-        QProcessEnvironment env;
+        // The test's environment (sanitizer options included), with a
+        // home of its own and the C locale.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_dir.path());
+        env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
         env.insert("LC_ALL", "C");
-        env.insert("PATH", qEnvironmentVariable("PATH"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_dir.path());
         process.start(QStringLiteral(SLOPEWISE_BATCH_PROGRAM), args);
@@ -417,6 +419,29 @@ TEST_F(Batch, SvgPlotsWithTheWindowsTexts)
     for (const char *name : {"L_D1max", "L_D1min", "L_D1xmin", "L_D1xmax"})
         EXPECT_TRUE(texts.contains(shown(window.out, name))) << name;
     EXPECT_TRUE(texts.contains(QStringLiteral("|f'-g1|")));
+}
+
+// Files are written as the window writes its files: the same rows in a CSV
+// file as on standard output, and a name in a missing folder fails with the
+// window's I/O message.
+TEST_F(Batch, OutputFiles)
+{
+    const QStringList parameters{"--grid", "50", "--mesh", "1e-4"};
+    const Outcome piped = program.run(parameters + QStringList{"--csv", "-"});
+    ASSERT_EQ(piped.status, kExitDone);
+    ASSERT_EQ(program.run(parameters + QStringList{"--csv", program.path("run.csv")}).status,
+              kExitDone);
+    QFile csv(program.path("run.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(), piped.out);
+
+    for (const char *option : {"--csv", "--plot1", "--plot2"}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome =
+            program.run(parameters + QStringList{option, program.path("missing/out.png")});
+        EXPECT_EQ(outcome.status, kExitError);
+        EXPECT_EQ(outcome.err, "Invalid filename.\n");
+    }
 }
 
 // A larger pane: the scales follow its size, as a larger window pane's would.
