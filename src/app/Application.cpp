@@ -80,11 +80,8 @@ void execModal(QDialog &box)
 
 QString exceptionMessage(const std::exception &error)
 {
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
-        return QString::fromUtf8(own->Message().data(), qsizetype(own->Message().size()));
-    if (dynamic_cast<const std::bad_alloc *>(&error))
-        return QStringLiteral("Out of memory");
-    return QString::fromUtf8(error.what());
+    const std::string message = errorMessage(error);
+    return QString::fromUtf8(message.data(), qsizetype(message.size()));
 }
 
 void HandleException(const std::exception &error)

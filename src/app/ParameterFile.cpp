@@ -42,24 +42,6 @@ void showFileNotFound(QWidget &mainWindow)
 }
 } // namespace
 
-void readParameters(TextReader &file, double &x0, double &x1, std::int32_t &nGrid, double &h)
-{
-    x0 = storeDouble(file.ReadReal());
-    x1 = storeDouble(file.ReadReal());
-    nGrid = file.ReadInteger();
-    h = storeDouble(file.ReadReal());
-    file.SkipLine();
-    file.Check();
-}
-
-ParameterValues readParameters(int fd)
-{
-    TextReader file(fd);
-    ParameterValues values;
-    readParameters(file, values.X0, values.X1, values.NGrid, values.H);
-    return values;
-}
-
 // The texts are written as they stand (UTF-8 bytes), trimmed, not checked.
 // A failed save leaves an existing file as it was.
 void TForm1::SaveClick(QObject *)

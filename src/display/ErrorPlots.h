@@ -3,7 +3,7 @@
 #include <string>
 
 #include "compute/DifferenceRun.h"
-#include "platform/Canvas.h"
+#include "platform/PlotCanvas.h"
 
 // How the plot step draws: the "Log scale" and "Lines" check boxes.
 struct PlotOptions

@@ -1,5 +1,7 @@
 #include "platform/Exceptions.h"
 
+#include <new>
+
 std::string EInOutError::messageFor(int code)
 {
     switch (code) {
@@ -20,4 +22,21 @@ std::string EInOutError::messageFor(int code)
     default:
         return "I/O error " + std::to_string(code);
     }
+}
+
+std::string errorMessage(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->Message();
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return "Out of memory";
+    return error.what();
+}
+
+// Any byte of a character outside ASCII is above "."; so is the character.
+std::string withFullStop(std::string message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
 }

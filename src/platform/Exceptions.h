@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -81,3 +82,13 @@ class EOverflow : public EMathError
   public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
+
+// The message of an exception as the error box takes it: the whole message
+// of our own exceptions (a NUL byte included), "Out of memory" for a failed
+// allocation, what() otherwise.
+std::string errorMessage(const std::exception &error);
+
+// The text the error box shows for a message (UTF-8): a full stop is
+// appended when the message is not empty and its last character's code is
+// above that of "." ("Invalid numeric input" gains one, "x." and "(y)" do not).
+std::string withFullStop(std::string message);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Canvas.h"
+#include "platform/PlotCanvas.h"
 
 // A plot canvas that records what is drawn as vector shapes instead of
 // pixels, for pictures that scale (SVG). The coordinates are those of the

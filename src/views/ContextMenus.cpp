@@ -133,7 +133,7 @@ void TForm1::SaveImageClick(TImage *pane)
     ImageDialog->Filter = kImageFilter;
     if (!ImageDialog->Execute())
         return;
-    const std::string bytes = isSvgName(ImageDialog->FileName)
+    const std::string bytes = isSvgName(ImageDialog->FileName.toStdString())
                                   ? paneSvg(recording(pane).vectors(), paneTexts(pane))
                                   : pngBytes(paneImage(pane->Canvas()));
     checkInOut(replaceFileContents(localPath(ImageDialog->FileName), bytes));

@@ -1,0 +1,134 @@
+#include "batch/BatchOptions.h"
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+namespace {
+constexpr int kLargestPane = 16384;
+
+// "WxH" with both sides whole numbers from 1 to kLargestPane.
+bool parseSize(std::string_view text, int &width, int &height)
+{
+    const auto side = [](std::string_view digits, int &value) {
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 &&
+               value <= kLargestPane;
+    };
+    const std::size_t cross = text.find('x');
+    if (cross == std::string_view::npos)
+        return false;
+    int w = 0, h = 0;
+    if (!side(text.substr(0, cross), w) || !side(text.substr(cross + 1), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+} // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string> &args)
+{
+    ParsedOptions parsed;
+    BatchOptions &o = parsed.options;
+    const auto fail = [&](std::string message) {
+        parsed.error = std::move(message);
+        return parsed;
+    };
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+            if (o.file)
+                return fail("more than one parameter file: '" + arg + "'");
+            o.file = arg;
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const bool inlineValue = equals != std::string::npos;
+
+        bool *flag = name == "--log"       ? &o.logScale
+                     : name == "--pixels"  ? &o.pixels
+                     : name == "--listing" ? &o.listing
+                     : name == "--labels"  ? &o.labels
+                     : name == "--help"    ? &o.help
+                     : name == "--version" ? &o.version
+                                           : nullptr;
+        if (flag) {
+            if (inlineValue)
+                return fail("option '" + name + "' takes no value");
+            *flag = true;
+            continue;
+        }
+
+        std::optional<std::string> *text = name == "--x0"      ? &o.x0
+                                           : name == "--x1"    ? &o.x1
+                                           : name == "--grid"  ? &o.grid
+                                           : name == "--mesh"  ? &o.mesh
+                                           : name == "--csv"   ? &o.csv
+                                           : name == "--plot1" ? &o.plot1
+                                           : name == "--plot2" ? &o.plot2
+                                                               : nullptr;
+        const bool size = name == "--size";
+        if (!text && !size)
+            return fail("unknown option '" + name + "'");
+        std::string value;
+        if (inlineValue) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return fail("option '" + name + "' needs a value");
+        }
+        if (size) {
+            if (!parseSize(value, o.width, o.height))
+                return fail("option '--size' needs WxH, each from 1 to " +
+                            std::to_string(kLargestPane) + ", not '" + value + "'");
+            continue;
+        }
+        if ((name == "--csv" || name == "--plot1" || name == "--plot2") && value.empty())
+            return fail("option '" + name + "' needs a file name");
+        *text = std::move(value);
+    }
+    return parsed;
+}
+
+std::string usageText()
+{
+    return R"(Usage: slopewise-batch [FILE.dat] [OPTION...]
+Runs Slopewise's difference run and plot step without a window and writes
+the results exactly as the window shows them.
+
+Parameters (field texts, converted as the window's Start converts them;
+the values of FILE.dat first, as File > Open reads it, then these):
+  --x0 TEXT      starting point            (default "0.")
+  --x1 TEXT      final point               (default "10.")
+  --grid TEXT    number of grid intervals  (default "500")
+  --mesh TEXT    mesh width h              (default "0.001")
+Plot:
+  --log          "Log scale" ticked
+  --pixels       "Lines" unticked: single pixels instead of lines
+  --size WxH     size of each plot pane in pixels (default 321x185)
+Output:
+  --listing      the listing on standard output, one line per line
+  --labels       the eight axis labels as NAME<TAB>TEXT
+  --csv FILE     one row per grid point: x,f,d1,g1,diff1,d2,g2,diff2
+                 (FILE "-" for standard output, after the listing and labels)
+  --plot1 FILE   the first derivative's error plot, PNG or SVG by FILE's ending
+  --plot2 FILE   the second derivative's error plot, PNG or SVG
+  --help         this text
+  --version      the program's version
+
+Exit status: 0 done; 1 an error the window shows in its error box (the
+message on standard error); 2 a failed parameter check (the status line's
+message on standard error); 64 a bad option.
+)";
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line of slopewise-batch asks for. The four texts are the
+// parameter fields' texts as typed; a missing one keeps the file's value or
+// the window's initial text.
+struct BatchOptions
+{
+    std::optional<std::string> file; // a parameter file to read first
+    std::optional<std::string> x0, x1, grid, mesh;
+    bool logScale = false; // "Log scale" ticked
+    bool pixels = false;   // "Lines" unticked
+    bool listing = false;
+    bool labels = false;
+    std::optional<std::string> csv; // "-" for standard output
+    std::optional<std::string> plot1, plot2;
+    int width = 321; // each pane's size in pixels
+    int height = 185;
+    bool help = false;
+    bool version = false;
+};
+
+// The options, or what is wrong with the first one that is not understood.
+struct ParsedOptions
+{
+    BatchOptions options;
+    std::string error; // empty when all were understood
+};
+
+// Reads the arguments after the program's name. An option's value is the
+// next argument whatever it holds ("--x0 -5"), or follows "=" ("--x0=-5");
+// "--" ends the options. parseOptions({"--grid", "50", "run.dat"}) gives
+// grid "50" and file "run.dat".
+ParsedOptions parseOptions(const std::vector<std::string> &args);
+
+// The text of --help.
+std::string usageText();

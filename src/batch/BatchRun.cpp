@@ -1,0 +1,192 @@
+#include "batch/BatchRun.h"
+
+#include <QString>
+#include <charconv>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "batch/OutputFile.h"
+#include "batch/PaneOutput.h"
+#include "compute/DifferenceRun.h"
+#include "display/ErrorPlots.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+#include "platform/ParameterReader.h"
+#include "platform/TextFile.h"
+
+namespace {
+// The window's fields as the program starts.
+ParameterTexts initialTexts()
+{
+    return {"0.", "10.", "500", "0.001"};
+}
+
+// A text typed in the window reaches the run as UTF-8; so does an argument,
+// whatever bytes it holds.
+std::string fieldText(const std::string &argument)
+{
+    return QString::fromLocal8Bit(argument.data(), qsizetype(argument.size())).toStdString();
+}
+
+// File > Open: the file's four values become the fields' texts. A name that
+// is no existing file is "File not found".
+ParameterTexts textsFromFile(const std::string &path, char separator)
+{
+    if (!FileExists(path))
+        throw EInOutError(2);
+    int code = 0;
+    FileHandle file = openForReading(path, code);
+    checkInOut(code);
+    const ParameterValues values = readParameters(file.fd());
+    ParameterTexts texts{FloatToStr(values.X0, separator), FloatToStr(values.X1, separator),
+                         IntToStr(values.NGrid), FloatToStr(values.H, separator)};
+    checkInOut(file.close());
+    return texts;
+}
+
+ParameterTexts parameterTexts(const BatchOptions &options, char separator)
+{
+    ParameterTexts texts = options.file ? textsFromFile(*options.file, separator) : initialTexts();
+    const auto take = [](const std::optional<std::string> &given, std::string &text) {
+        if (given)
+            text = fieldText(*given);
+    };
+    take(options.x0, texts.BegX);
+    take(options.x1, texts.EndX);
+    take(options.grid, texts.GridN);
+    take(options.mesh, texts.Mesh);
+    return texts;
+}
+
+// A point's row: eight values with 17 significant digits, "." always, which
+// read back to the same Doubles.
+void appendCsvRow(std::string &out, const PointValues &point)
+{
+    char row[8 * 32];
+    char *at = row;
+    for (const double value :
+         {point.x, point.f, point.d1, point.g1, point.diff1, point.d2, point.g2, point.diff2}) {
+        if (at != row)
+            *at++ = ',';
+        at = std::to_chars(at, row + sizeof row, value, std::chars_format::general, 17).ptr;
+    }
+    *at++ = '\n';
+    out.append(row, at);
+}
+
+std::string labelLines(const AxisLabels &labels)
+{
+    std::string out;
+    const auto line = [&](const char *name, const std::string &text) {
+        out += name;
+        out += '\t';
+        out += text;
+        out += '\n';
+    };
+    line("L_D1max", labels.D1max);
+    line("L_D1min", labels.D1min);
+    line("L_D1xmin", labels.D1xmin);
+    line("L_D1xmax", labels.D1xmax);
+    line("L_D2max", labels.D2max);
+    line("L_D2min", labels.D2min);
+    line("L_D2xmin", labels.D2xmin);
+    line("L_D2xmax", labels.D2xmax);
+    return out;
+}
+
+void writeAll(int fd, const std::string &text)
+{
+    OutputFile stream(fd);
+    stream.write(text);
+    stream.flush();
+}
+
+// The run and its outputs; throws what the window's Start would throw.
+int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> &csv, int outFd,
+        int err)
+{
+    const char separator = DecimalSeparator();
+    RunVariables run;
+    convertParameters(run, parameterTexts(options, separator), separator);
+    if (const char *problem = parameterProblem(run)) {
+        writeAll(err, std::string(problem) + '\n');
+        return kExitCheckFailed;
+    }
+    prepareResults(run);
+
+    if (options.csv && *options.csv == "-") {
+        csv.emplace(outFd);
+        // On standard output the rows follow the listing and the labels.
+        if (options.listing || options.labels)
+            csv->holdBack();
+    } else if (options.csv) {
+        csv.emplace(*options.csv);
+    }
+    if (csv)
+        csv->write("x,f,d1,g1,diff1,d2,g2,diff2\n");
+
+    if (options.listing && csv) {
+        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
+            const PointValues point = pointValues(run, i, model);
+            appendListingLines(out.buffer(), point, separator);
+            out.written();
+            appendCsvRow(csv->buffer(), point);
+            csv->written();
+        });
+    } else if (options.listing) {
+        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
+            appendListingLines(out.buffer(), pointValues(run, i, model), separator);
+            out.written();
+        });
+    } else if (csv) {
+        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
+            appendCsvRow(csv->buffer(), pointValues(run, i, model));
+            csv->written();
+        });
+    } else {
+        differenceLoop(run, [](std::int32_t, const PointModel &) {});
+    }
+
+    PaneOutput pane1(options.width, options.height, options.plot1.value_or(""));
+    PaneOutput pane2(options.width, options.height, options.plot2.value_or(""));
+    resetPane(pane1.canvas());
+    resetPane(pane2.canvas());
+    const PlotOptions plotOptions{options.logScale, !options.pixels};
+    const AxisLabels labels =
+        plotErrors(run, pane1.canvas(), pane2.canvas(), plotOptions, separator);
+    releaseResults(run);
+
+    if (options.labels)
+        out.write(labelLines(labels));
+    out.flush();
+    if (csv)
+        csv->close();
+    pane1.save({"|f'-g1|", labels.D1max, labels.D1min, labels.D1xmin, labels.D1xmax});
+    pane2.save({"|f''-g2|", labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax});
+    return kExitDone;
+}
+} // namespace
+
+int runBatch(const BatchOptions &options, int out, int err)
+{
+    OutputFile output(out);
+    std::optional<OutputFile> csv;
+    try {
+        return run(options, output, csv, out, err);
+    } catch (const std::exception &error) {
+        // The listing so far stands, as the window keeps the lines it showed,
+        // and so do the rows of the points computed.
+        try {
+            output.flush();
+            if (csv)
+                csv->close();
+        } catch (const std::exception &) {
+        }
+        writeAll(err, withFullStop(errorMessage(error)) + '\n');
+        return kExitError;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/PlotSvg.h"
+#include "platform/PlotCanvas.h"
+#include "platform/TeeCanvas.h"
+#include "platform/VectorCanvas.h"
+
+// One plot pane of the batch command: the bitmap the window's pane would
+// show and, when the pane is saved as SVG, the same drawing as vectors.
+class PaneOutput
+{
+  public:
+    // `fileName` empty: the pane is drawn but not saved.
+    PaneOutput(int width, int height, std::string fileName);
+    ~PaneOutput();
+    PaneOutput(const PaneOutput &) = delete;
+    PaneOutput &operator=(const PaneOutput &) = delete;
+
+    // The canvas the reset and the plot step draw on.
+    PlotCanvas &canvas();
+    const TCanvas &bitmap() const { return m_bitmap; }
+
+    // Writes the file: PNG, or SVG for a name ending in ".svg" (any case).
+    // Raises EInOutError when it cannot be written.
+    void save(const PaneTexts &texts) const;
+
+  private:
+    std::string m_fileName;
+    TCanvas m_bitmap;
+    std::unique_ptr<VectorCanvas> m_vectors;
+    std::unique_ptr<TeeCanvas> m_target;
+};

@@ -1,0 +1,41 @@
+// slopewise-batch: the difference run and the plot step without a window.
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "batch/BatchOptions.h"
+#include "batch/BatchRun.h"
+#include "platform/DecimalSeparator.h"
+
+namespace {
+void say(int fd, const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        say(STDERR_FILENO,
+            "slopewise-batch: " + parsed.error + "\nTry 'slopewise-batch --help'.\n");
+        return kExitBadOption;
+    }
+    if (parsed.options.help) {
+        say(STDOUT_FILENO, usageText());
+        return kExitDone;
+    }
+    if (parsed.options.version) {
+        say(STDOUT_FILENO, "slopewise-batch " SLOPEWISE_VERSION "\n");
+        return kExitDone;
+    }
+    refreshDecimalSeparator();
+    return runBatch(parsed.options, STDOUT_FILENO, STDERR_FILENO);
+}

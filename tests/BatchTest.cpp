@@ -1,0 +1,503 @@
+// The batch command against the window: for the same parameters the built
+// slopewise-batch prints the memo's lines and the labels' texts, saves the
+// panes' pixels, and ends with the status line's or the error box's message.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "batch/BatchOptions.h"
+#include "batch/BatchRun.h"
+#include "compute/DifferenceRun.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+
+namespace {
+// One run's parameters: the four field texts and the two plot boxes.
+struct Case
+{
+    std::string x0, x1, n, h;
+    bool logScale = false;
+    bool lines = true;
+};
+
+std::string describe(const Case &c)
+{
+    return c.x0 + " " + c.x1 + " " + c.n + " " + c.h + (c.logScale ? " log" : "") +
+           (c.lines ? "" : " pixels");
+}
+
+// What a run leaves for the user to see.
+struct Outcome
+{
+    int status = 0;  // exit status; for the window what it would be
+    std::string out; // the listing's lines, then the labels
+    std::string err; // the status line's or the error box's message
+    QImage pane1, pane2;
+};
+
+QImage rgb32(const QImage &image)
+{
+    QImage converted = image.convertToFormat(QImage::Format_RGB32);
+    converted.setDevicePixelRatio(1);
+    return converted;
+}
+
+std::string labelLines(const TForm1 &form)
+{
+    std::string out;
+    const std::pair<const char *, TLabel *> labels[] = {
+        {"L_D1max", form.L_D1max},   {"L_D1min", form.L_D1min},  {"L_D1xmin", form.L_D1xmin},
+        {"L_D1xmax", form.L_D1xmax}, {"L_D2max", form.L_D2max},  {"L_D2min", form.L_D2min},
+        {"L_D2xmin", form.L_D2xmin}, {"L_D2xmax", form.L_D2xmax}};
+    for (const auto &[name, label] : labels)
+        out += std::string(name) + '\t' + label->text().toStdString() + '\n';
+    return out;
+}
+
+// Start in the window, the results shown; the outcome as the batch command
+// would report it with --listing --labels.
+Outcome windowRun(const Case &c)
+{
+    TForm1 form;
+    form.BegX->setText(QString::fromStdString(c.x0));
+    form.EndX->setText(QString::fromStdString(c.x1));
+    form.GridN->setText(QString::fromStdString(c.n));
+    form.Mesh->setText(QString::fromStdString(c.h));
+    form.CheckBox1->setChecked(false);
+    form.CheckBox2->setChecked(c.logScale);
+    form.CheckBox3->setChecked(c.lines);
+    Outcome outcome;
+    bool completed = false;
+    try {
+        form.Start1Click(nullptr);
+        completed =
+            form.StatusBar1->SimpleText() == QStringLiteral("Now you could change the parameters");
+        if (!completed) {
+            outcome.status = kExitCheckFailed;
+            outcome.err = form.StatusBar1->SimpleText().toStdString() + '\n';
+        }
+    } catch (const std::exception &error) {
+        outcome.status = kExitError;
+        outcome.err = errorBoxText(exceptionMessage(error)).toStdString() + '\n';
+    }
+    if (!form.Memo1->document()->isEmpty())
+        outcome.out = form.Memo1->toPlainText().toStdString() + '\n';
+    if (completed)
+        outcome.out += labelLines(form);
+    outcome.pane1 = rgb32(form.Difference1->Canvas().bitmap());
+    outcome.pane2 = rgb32(form.Difference2->Canvas().bitmap());
+    return outcome;
+}
+
+QStringList parameterOptions(const Case &c)
+{
+    QStringList args{"--x0",   QString::fromStdString(c.x0), "--x1",   QString::fromStdString(c.x1),
+                     "--grid", QString::fromStdString(c.n),  "--mesh", QString::fromStdString(c.h)};
+    if (c.logScale)
+        args << "--log";
+    if (!c.lines)
+        args << "--pixels";
+    return args;
+}
+
+// Runs the built program in a fresh folder; gives what it printed and its
+// exit status.
+class BatchProgram
+{
+  public:
+    BatchProgram() { EXPECT_TRUE(m_dir.isValid()); }
+
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    Outcome run(const QStringList &args)
+    {
+        QProcess process;
+        // The test's environment (sanitizer options included), with a
+        // home of its own and the C locale.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_dir.path());
+        env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+        env.insert("LC_ALL", "C");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(SLOPEWISE_BATCH_PROGRAM), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Outcome outcome;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        outcome.status = process.exitCode();
+        outcome.out = process.readAllStandardOutput().toStdString();
+        outcome.err = process.readAllStandardError().toStdString();
+        return outcome;
+    }
+
+    // A run with --listing --labels and both plots as PNG.
+    Outcome runWithPlots(const QStringList &parameters)
+    {
+        QFile::remove(path("p1.png"));
+        QFile::remove(path("p2.png"));
+        Outcome outcome = run(parameters + QStringList{"--listing", "--labels", "--plot1",
+                                                       path("p1.png"), "--plot2", path("p2.png")});
+        if (outcome.status == kExitDone) {
+            outcome.pane1 = rgb32(QImage(path("p1.png")));
+            outcome.pane2 = rgb32(QImage(path("p2.png")));
+        }
+        return outcome;
+    }
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+void expectSameOutcome(const Outcome &batch, const Outcome &window)
+{
+    EXPECT_EQ(batch.status, window.status);
+    EXPECT_EQ(batch.out, window.out);
+    EXPECT_EQ(batch.err, window.err);
+    if (batch.status == kExitDone) {
+        EXPECT_EQ(batch.pane1.size(), window.pane1.size());
+        EXPECT_TRUE(batch.pane1 == window.pane1);
+        EXPECT_TRUE(batch.pane2 == window.pane2);
+    }
+}
+
+class Batch : public ::testing::Test
+{
+  protected:
+    void SetUp() override { setDecimalSeparator('.'); }
+    void TearDown() override { setDecimalSeparator('.'); }
+    BatchProgram program;
+};
+
+TEST_F(Batch, SameResultsAsTheWindowForTheWorkedExamples)
+{
+    const Case cases[] = {
+        {"0.", "10.", "500", "0.001"},                  // the initial fields
+        {"0.", "10.", "500", "0.001", false, false},    // single pixels
+        {"1", "2", "10", "0.001", true},                // log scale, no zero entry
+        {"1", "2", "10", "0.001", true, false},         // log scale, single pixels
+        {"0.", "10.", "500", "0.001", true},            // log of Diff2[0] = 0: division by zero
+        {"-1", "1", "1", "0.001"},                      // mirrored points: a range of 0
+        {"-4.63", "2.37", "172", "0.01"},               //
+        {"0", "1", "10", "5"},                          // h wider than the interval
+        {"0", "1", "10", "1e200"},                      // huge h
+        {"0", "1", "10", "1e-20"},                      // X +- h round to X
+        {"1e20", "2e20", "10", "0.001"},                // far from 0
+        {"1", "1", "500", "0.001"},                     // interval check
+        {"2", "1", "0", "0"},                           // only the first failing check speaks
+        {"0", "10", "-5", "0"},                         // grid check
+        {"0", "10", "500", "1e-400"},                   // mesh check: stored as 0
+        {"abc", "10", "500", "0.001"},                  // conversion errors
+        {"5", "1", "2.5", "0.001"},                     //
+        {"0", "10", "500", "0,001"},                    //
+        {"1e400", "10", "500", "0.001"},                // overflow when stored
+        {"-1e308", "1e308", "1", "0.001"},              // overflow of the step
+        {"0", "1.7e308", "4", "1e308"},                 // overflow in the loop: lines so far
+        {"9.332636185032189e-302", "1", "1", "1e-315"}, // D2 overflow next to 0
+        {"0", "10", "268435455", "0.001"},              // arrays too large
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(describe(c));
+        expectSameOutcome(program.runWithPlots(parameterOptions(c)), windowRun(c));
+    }
+}
+
+TEST_F(Batch, SameResultsAsTheWindowForRandomParameters)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> start(-50, 50), width(1e-3, 40), exponent(-12, 1);
+    std::uniform_int_distribution<int> grid(1, 3000), box(0, 1);
+    int completed = 0;
+    for (int k = 0; k < 12; ++k) {
+        const double x0 = start(random);
+        const double x1 = x0 + width(random);
+        Case c{FloatToStr(x0, '.'),
+               FloatToStr(x1, '.'),
+               std::to_string(grid(random)),
+               FloatToStr(std::pow(10.0, exponent(random)), '.'),
+               box(random) == 1,
+               box(random) == 1};
+        SCOPED_TRACE(describe(c));
+        const Outcome window = windowRun(c);
+        completed += window.status == kExitDone;
+        expectSameOutcome(program.runWithPlots(parameterOptions(c)), window);
+    }
+    // Most sets plot, so the pixels are compared, not only the messages.
+    EXPECT_GE(completed, 8);
+}
+
+// In pixel mode the plot is nothing but the frame and single points: the
+// image's red (pane 1) or blue (pane 2) pixels are exactly the pane's.
+TEST_F(Batch, PixelModeImagesHoldThePanesPoints)
+{
+    const Case c{"-3", "7", "200", "0.01", false, false};
+    const Outcome batch = program.runWithPlots(parameterOptions(c));
+    const Outcome window = windowRun(c);
+    ASSERT_EQ(batch.status, kExitDone);
+    const auto points = [](const QImage &image, QRgb colour) {
+        std::vector<int> at;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == colour)
+                    at.push_back(y * image.width() + x);
+        return at;
+    };
+    const std::vector<int> red = points(window.pane1, qRgb(255, 0, 0));
+    const std::vector<int> blue = points(window.pane2, qRgb(0, 0, 255));
+    EXPECT_GT(red.size(), 100u);
+    EXPECT_GT(blue.size(), 100u);
+    EXPECT_EQ(points(batch.pane1, qRgb(255, 0, 0)), red);
+    EXPECT_EQ(points(batch.pane2, qRgb(0, 0, 255)), blue);
+    EXPECT_TRUE(points(batch.pane1, qRgb(0, 0, 255)).empty());
+}
+
+// Every CSV value reads back (strtod) to the bits the run computed, the
+// differences before the plot step's -log10.
+TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
+{
+    const struct
+    {
+        Case c;
+        int status;
+    } rows[] = {
+        {{"0.", "10.", "500", "0.001", true}, kExitError}, // log of 0: the rows stand
+        {{"1", "2", "10", "0.001", true}, kExitDone},
+        {{"-4.63", "2.37", "172", "1e-7"}, kExitDone},
+        {{"1e20", "2e20", "7", "3"}, kExitError}, // all differences equal: a range of 0
+    };
+    for (const auto &[c, status] : rows) {
+        SCOPED_TRACE(describe(c));
+        RunVariables run;
+        convertParameters(run, {c.x0, c.x1, c.n, c.h}, '.');
+        prepareResults(run);
+        std::vector<PointValues> expected;
+        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
+            expected.push_back(pointValues(run, i, model));
+        });
+
+        const Outcome batch = program.run(parameterOptions(c) << "--csv"
+                                                              << "-");
+        EXPECT_EQ(batch.status, status);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < batch.out.size();) {
+            const std::size_t end = batch.out.find('\n', at);
+            ASSERT_NE(end, std::string::npos) << "the last line is ended";
+            lines.push_back(batch.out.substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_EQ(lines.size(), expected.size() + 1);
+        EXPECT_EQ(lines[0], "x,f,d1,g1,diff1,d2,g2,diff2");
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const PointValues &p = expected[i];
+            const double want[] = {p.x, p.f, p.d1, p.g1, p.diff1, p.d2, p.g2, p.diff2};
+            const char *at = lines[i + 1].c_str();
+            for (std::size_t k = 0; k < 8; ++k) {
+                char *end = nullptr;
+                const double value = std::strtod(at, &end);
+                ASSERT_NE(end, at) << lines[i + 1];
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
+                          std::bit_cast<std::uint64_t>(want[k]))
+                    << "row " << i << " column " << k;
+                at = *end == ',' ? end + 1 : end;
+            }
+            EXPECT_EQ(*at, '\0');
+        }
+    }
+}
+
+// A parameter file as File > Open reads it; options given as well win.
+TEST_F(Batch, ParameterFileAndOptions)
+{
+    QFile file(program.path("run.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2  10  0.001\r\n");
+    file.close();
+    QFile bad(program.path("bad.dat"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("1 2 10.5 0.001\r\n");
+    bad.close();
+
+    expectSameOutcome(program.runWithPlots({program.path("run.dat"), "--log"}),
+                      windowRun({"1", "2", "10", "0.001", true}));
+    expectSameOutcome(program.runWithPlots({program.path("run.dat"), "--grid", "25", "--x1", "3"}),
+                      windowRun({"1", "3", "25", "0.001"}));
+
+    const Outcome invalid = program.run({program.path("bad.dat"), "--listing"});
+    EXPECT_EQ(invalid.status, kExitError);
+    EXPECT_EQ(invalid.err, "Invalid numeric input.\n");
+    EXPECT_EQ(invalid.out, "");
+    const Outcome missing = program.run({program.path("missing.dat")});
+    EXPECT_EQ(missing.status, kExitError);
+    EXPECT_EQ(missing.err, "File not found.\n");
+}
+
+TEST_F(Batch, OptionsItDoesNotKnow)
+{
+    struct Row
+    {
+        QStringList args;
+        const char *says;
+    } rows[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--grid"}, "option '--grid' needs a value"},
+        {{"--size", "300"}, "option '--size' needs WxH"},
+        {{"--size", "0x10"}, "option '--size' needs WxH"},
+        {{"--log=1"}, "option '--log' takes no value"},
+        {{"a.dat", "b.dat"}, "more than one parameter file"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Outcome outcome = program.run(row.args);
+        EXPECT_EQ(outcome.status, kExitBadOption);
+        EXPECT_NE(outcome.err.find(row.says), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    const Outcome help = program.run({"--help"});
+    EXPECT_EQ(help.status, kExitDone);
+    for (const char *option : {"--x0", "--x1", "--grid", "--mesh", "--log", "--pixels", "--listing",
+                               "--labels", "--csv", "--plot1", "--plot2", "--size", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const Outcome version = program.run({"--version"});
+    EXPECT_EQ(version.status, kExitDone);
+    EXPECT_EQ(version.out, "slopewise-batch " SLOPEWISE_VERSION "\n");
+}
+
+// An SVG pane holds the pane's texts as the window's labels show them, and
+// drawing the vectors as well leaves the other pane's pixels the window's.
+TEST_F(Batch, SvgPlotsWithTheWindowsTexts)
+{
+    const Case c{"1", "2", "10", "0.001", true};
+    const Outcome window = windowRun(c);
+    const Outcome batch = program.run(parameterOptions(c) << "--plot1" << program.path("p1.SVG")
+                                                          << "--plot2" << program.path("p2.png"));
+    ASSERT_EQ(batch.status, kExitDone);
+    EXPECT_TRUE(rgb32(QImage(program.path("p2.png"))) == window.pane2);
+
+    QFile svg(program.path("p1.SVG"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    int polylines = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"text")
+            texts << xml.readElementText();
+        else if (xml.name() == u"polyline")
+            ++polylines;
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GE(polylines, 1);
+    const auto shown = [](const std::string &out, const char *name) {
+        const std::string key = std::string(name) + '\t';
+        const std::size_t at = out.find(key);
+        return at == std::string::npos
+                   ? QString()
+                   : QString::fromStdString(
+                         out.substr(at + key.size(), out.find('\n', at) - at - key.size()))
+                         .trimmed();
+    };
+    for (const char *name : {"L_D1max", "L_D1min", "L_D1xmin", "L_D1xmax"})
+        EXPECT_TRUE(texts.contains(shown(window.out, name))) << name;
+    EXPECT_TRUE(texts.contains(QStringLiteral("|f'-g1|")));
+}
+
+// Files are written as the window writes its files: the same rows in a CSV
+// file as on standard output, and a name in a missing folder fails with the
+// window's I/O message.
+TEST_F(Batch, OutputFiles)
+{
+    const QStringList parameters{"--grid", "50", "--mesh", "1e-4"};
+    const Outcome piped = program.run(parameters + QStringList{"--csv", "-"});
+    ASSERT_EQ(piped.status, kExitDone);
+    ASSERT_EQ(program.run(parameters + QStringList{"--csv", program.path("run.csv")}).status,
+              kExitDone);
+    QFile csv(program.path("run.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(), piped.out);
+
+    for (const char *option : {"--csv", "--plot1", "--plot2"}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome =
+            program.run(parameters + QStringList{option, program.path("missing/out.png")});
+        EXPECT_EQ(outcome.status, kExitError);
+        EXPECT_EQ(outcome.err, "Invalid filename.\n");
+    }
+}
+
+// A larger pane: the scales follow its size, as a larger window pane's would.
+TEST_F(Batch, PaneSizeFollowsTheOption)
+{
+    const Outcome outcome =
+        program.run({"--size", "640x400", "--plot1", program.path("big.png"), "--pixels"});
+    ASSERT_EQ(outcome.status, kExitDone);
+    const QImage image(program.path("big.png"));
+    EXPECT_EQ(image.size(), QSize(640, 400));
+    // The frame's right and bottom edges are drawn at the pane's last column and row.
+    EXPECT_EQ(image.pixel(639, 200), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(320, 399), qRgb(0, 0, 0));
+}
+
+// Read from a pipe: what runBatch writes to a descriptor.
+std::string drain(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(fd);
+    return text;
+}
+
+// The user's decimal separator reaches the listing and the labels as it
+// reaches the window's.
+TEST_F(Batch, CommaSeparatorAsInTheWindow)
+{
+    setDecimalSeparator(',');
+    const Case c{"0,5", "3,5", "20", "0,01", true};
+    const Outcome window = windowRun(c);
+    ASSERT_EQ(window.status, kExitDone);
+
+    BatchOptions options;
+    options.x0 = c.x0;
+    options.x1 = c.x1;
+    options.grid = c.n;
+    options.mesh = c.h;
+    options.logScale = true;
+    options.listing = true;
+    options.labels = true;
+    int out[2], err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    std::string printed;
+    // The listing is larger than a pipe holds: read it while the run writes.
+    std::thread reader([&] { printed = drain(out[0]); });
+    const int status = runBatch(options, out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    reader.join();
+    EXPECT_EQ(status, kExitDone);
+    EXPECT_EQ(drain(err[0]), "");
+    EXPECT_EQ(printed, window.out);
+    EXPECT_NE(printed.find("0,0"), std::string::npos);
+}
+} // namespace
