@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb openbox xdotool imagemagick x11-utils
+  xvfb openbox xdotool xclip imagemagick x11-utils
   fonts-dejavu-core fonts-urw-base35
 )
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
 
 #include "compute/DifferenceRun.h"
+#include "display/GridColumns.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
 
 struct AxisLabels;
 
+class ErrorAgainstH;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -37,6 +40,20 @@ class TForm1 : public QMainWindow, public RunVariables
     // The texts of the four parameter fields, as they stand.
     ParameterTexts parameterTexts() const;
     void showAxisLabels(const AxisLabels &labels);
+
+    // The window "Error against h" (app/ErrorAgainstHCommands.cpp): opened
+    // at x, or brought up at the new x when it is open already.
+    void showErrorAgainstH(double x);
+    // The x of the grid point of the last plotted run whose column is
+    // nearest to the place on a pane; before any run, X0 from BegX.
+    double paneX(const TImage *pane, QPoint place) const;
+    // The pane's menu at a place: its item opens "Error against h" there.
+    void paneContextMenu(TImage *pane, QPoint place, QPoint globalPlace);
+
+    // The grid of the last plotted run, kept for the panes' places: the
+    // run's arrays are released and Open overwrites the parameters.
+    std::optional<PlottedGrid> LastPlot;
+    ErrorAgainstH *ErrorAgainstH1 = nullptr;
 
     QMenuBar *MainMenu1 = nullptr;
     QAction *Start1 = nullptr;
@@ -90,6 +107,7 @@ class TForm1 : public QMainWindow, public RunVariables
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
+    void hookPanes(); // app/ErrorAgainstHCommands.cpp
 
     bool m_activatedOnce = false;
 };

@@ -152,6 +152,7 @@ void TForm1::PlotErrors()
     const PlotOptions options{CheckBox2->isChecked(), CheckBox3->isChecked()};
     showAxisLabels(plotErrors(*this, Difference1->Canvas(), Difference2->Canvas(), options,
                               DecimalSeparator()));
+    LastPlot = PlottedGrid{X0, X1, Dx, NGrid};
     Difference1->update();
     Difference2->update();
 }
