@@ -134,10 +134,13 @@ void drawGridAndAxes(QPainter &painter, const Axes &axes)
     for (int e = axes.eLow; e <= axes.eHigh; ++e) {
         const qreal y = axes.yOf(e);
         painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
-        if (!multipleOf(e, eStep))
+        const bool bottom = e == axes.eLow;
+        if (!bottom && (!multipleOf(e, eStep) || e - axes.eLow < eStep))
             continue;
+        // The bottom edge is where an error of exactly 0 is drawn.
+        const QString label = bottom ? QStringLiteral("0") : utf8(decadeText(e));
         const QRectF box(0, y - metrics.height() / 2, area.left() - 6, metrics.height());
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, utf8(decadeText(e)));
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
     }
 
     painter.drawText(
@@ -220,40 +223,53 @@ void drawMeshLine(QPainter &painter, const Axes &axes, std::optional<double> mes
 }
 
 // The best h of each curve: a ring around the point and its text in a box
-// beside it, kept inside the plot area and clear of the other box.
+// beside it. The box takes the first of the four places around the ring
+// that lies inside the plot area and covers neither ring nor the other box.
 void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, char separator)
 {
     painter.setFont(plotFont(12));
     const QFontMetricsF metrics(painter.font());
-    std::vector<QRectF> taken;
+    struct Mark
+    {
+        QColor colour;
+        QPointF point;
+        QString text;
+    };
+    std::vector<Mark> marks;
     for (const bool second : {false, true}) {
         const BestH &best = second ? sweep.best2 : sweep.best1;
-        if (best.index < 0)
-            continue;
-        const QColor colour = second ? kBlue : kRed;
-        const QPointF point = axes.at(best.h, best.error);
-        painter.setPen(QPen(colour, 1.5));
+        if (best.index >= 0)
+            marks.push_back({second ? kBlue : kRed, axes.at(best.h, best.error),
+                             utf8(bestHText(best, separator))});
+    }
+    std::vector<QRectF> taken;
+    for (const Mark &mark : marks)
+        taken.emplace_back(mark.point - QPointF(7, 7), QSizeF(14, 14));
+    const QRectF inside = axes.area.adjusted(2, 2, -2, -2);
+    for (const Mark &mark : marks) {
+        painter.setPen(QPen(mark.colour, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(point, 5, 5);
+        painter.drawEllipse(mark.point, 5, 5);
 
-        const QString text = utf8(bestHText(best, separator));
-        const QSizeF boxSize(metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
-        QPointF corner = point + QPointF(8, 8);
-        if (corner.x() + boxSize.width() > axes.area.right())
-            corner.setX(point.x() - 8 - boxSize.width());
-        if (corner.y() + boxSize.height() > axes.area.bottom())
-            corner.setY(point.y() - 8 - boxSize.height());
-        QRectF box(corner, boxSize);
-        for (const QRectF &other : taken)
-            if (box.intersects(other))
-                box.moveTop(other.bottom() + 2);
-        if (box.bottom() > axes.area.bottom())
-            box.moveBottom(taken.empty() ? axes.area.bottom() : taken.back().top() - 2);
+        const QSizeF size(metrics.horizontalAdvance(mark.text) + 8, metrics.height() + 4);
+        const qreal w = size.width(), h = size.height();
+        const QPointF corners[] = {{8, 8}, {-8 - w, 8}, {8, -8 - h}, {-8 - w, -8 - h}};
+        QRectF box(mark.point + corners[0], size);
+        for (const QPointF &corner : corners) {
+            const QRectF candidate(mark.point + corner, size);
+            const bool clear = std::none_of(taken.begin(), taken.end(), [&](const QRectF &r) {
+                return r.intersects(candidate);
+            });
+            if (inside.contains(candidate) && clear) {
+                box = candidate;
+                break;
+            }
+        }
         taken.push_back(box);
-        painter.setPen(QPen(colour, 1));
+        painter.setPen(QPen(mark.colour, 1));
         painter.setBrush(QColor(255, 255, 255, 230));
         painter.drawRect(box);
-        painter.drawText(box, Qt::AlignCenter, text);
+        painter.drawText(box, Qt::AlignCenter, mark.text);
     }
     painter.setBrush(Qt::NoBrush);
 }
