@@ -3,8 +3,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -155,24 +153,24 @@ void drawGridAndAxes(QPainter &painter, const Axes &axes)
 }
 
 // A polyline through the given points, broken where a point is missing; a
-// point standing alone between missing ones is drawn as a dot.
+// point standing alone between missing ones is drawn as a dot. The segments
+// are drawn as separate lines with round caps: stroking the noisy curves as
+// one polyline with joins takes four times as long.
 void drawBroken(QPainter &painter, const std::vector<std::optional<QPointF>> &points)
 {
-    QPolygonF run;
-    const auto flush = [&] {
-        if (run.size() == 1)
-            painter.drawEllipse(run.front(), 1.2, 1.2);
-        else if (run.size() > 1)
-            painter.drawPolyline(run);
-        run.clear();
-    };
-    for (const auto &p : points) {
-        if (p)
-            run.append(*p);
-        else
-            flush();
+    std::vector<QLineF> lines;
+    lines.reserve(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!points[k])
+            continue;
+        const bool before = k > 0 && points[k - 1];
+        const bool after = k + 1 < points.size() && points[k + 1];
+        if (after)
+            lines.emplace_back(*points[k], *points[k + 1]);
+        else if (!before)
+            painter.drawEllipse(*points[k], 1.2, 1.2);
     }
-    flush();
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void drawModels(QPainter &painter, const Axes &axes, const HSweep &sweep)
@@ -180,7 +178,7 @@ void drawModels(QPainter &painter, const Axes &axes, const HSweep &sweep)
     using Member = std::optional<double> ModelErrors::*;
     const Member members[] = {&ModelErrors::truncation1, &ModelErrors::roundOff1,
                               &ModelErrors::truncation2, &ModelErrors::roundOff2};
-    painter.setPen(QPen(kGrey, 0.8));
+    painter.setPen(QPen(kGrey, 0.8, Qt::SolidLine, Qt::RoundCap));
     for (const Member member : members) {
         std::vector<std::optional<QPointF>> points;
         for (std::size_t k = 0; k < sweep.points.size(); ++k) {
