@@ -221,8 +221,8 @@ void drawMeshLine(QPainter &painter, const Axes &axes, std::optional<double> mes
 }
 
 // The best h of each curve: a ring around the point and its text in a box
-// beside it. The box takes the first of the four places around the ring
-// that lies inside the plot area and covers neither ring nor the other box.
+// beside it. The box takes the first place around the ring that lies inside
+// the plot area and covers neither ring nor the other box.
 void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, char separator)
 {
     painter.setFont(plotFont(12));
@@ -251,8 +251,15 @@ void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, cha
 
         const QSizeF size(metrics.horizontalAdvance(mark.text) + 8, metrics.height() + 4);
         const qreal w = size.width(), h = size.height();
-        const QPointF corners[] = {{8, 8}, {-8 - w, 8}, {8, -8 - h}, {-8 - w, -8 - h}};
-        QRectF box(mark.point + corners[0], size);
+        // Right or left of the ring, below it, above it, or further up in
+        // steps of one box.
+        std::vector<QPointF> corners;
+        for (int level = 0; level <= 4; ++level) {
+            const qreal y = level == 0 ? 8 : -8 - level * (h + 2) + 2;
+            corners.emplace_back(8, y);
+            corners.emplace_back(-8 - w, y);
+        }
+        QRectF box(mark.point + corners.front(), size);
         for (const QPointF &corner : corners) {
             const QRectF candidate(mark.point + corner, size);
             const bool clear = std::none_of(taken.begin(), taken.end(), [&](const QRectF &r) {
