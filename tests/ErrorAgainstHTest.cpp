@@ -35,6 +35,17 @@ class ErrorAgainstHView : public ::testing::Test
     // items, after choosing the first one with the keyboard.
     QStringList chooseFromPaneMenu(QPoint place)
     {
+        return chooseFromMenu([&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, place,
+                                    form.Difference1->mapToGlobal(place));
+            QApplication::sendEvent(form.Difference1, &event);
+        });
+    }
+
+    // Asks for a menu by `ask`, then returns its captions after choosing
+    // the first item with the keyboard.
+    template <typename Ask> QStringList chooseFromMenu(Ask ask)
+    {
         QStringList captions;
         QTimer::singleShot(0, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -45,9 +56,7 @@ class ErrorAgainstHView : public ::testing::Test
             QTest::keyClick(menu, Qt::Key_Down);
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, place,
-                                form.Difference1->mapToGlobal(place));
-        QApplication::sendEvent(form.Difference1, &event);
+        ask();
         return captions;
     }
 
@@ -121,6 +130,30 @@ TEST_F(ErrorAgainstHView, ThePaneMenuNamesTheGridPointUnderThePointerAndOpensThe
     EXPECT_EQ(chooseFromPaneMenu({160, 90}),
               QStringList{QStringLiteral("Error Against h at x = 4,96")});
     setDecimalSeparator('.');
+}
+
+// The panes take no focus in the window as it stands; once one has it, the
+// menu key and Shift+F10 open its menu at its centre.
+TEST_F(ErrorAgainstHView, ThePaneMenuOpensFromTheKeyboardWhenThePaneHasTheFocus)
+{
+    form.Start1Click(nullptr);
+    TImage *pane = form.Difference2;
+    pane->setFocusPolicy(Qt::StrongFocus);
+    pane->setFocus();
+    // The centre (160, 92) is in column 160 of the 321 columns: x = 4.96.
+    const QStringList expected{QStringLiteral("Error Against h at x = 4.96")};
+    EXPECT_EQ(chooseFromMenu([&] { QTest::keyClick(pane, Qt::Key_F10, Qt::ShiftModifier); }),
+              expected);
+    ASSERT_NE(form.ErrorAgainstH1, nullptr);
+    EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
+    form.ErrorAgainstH1->close();
+    EXPECT_EQ(chooseFromMenu([&] {
+                  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                          pane->mapToGlobal(QPoint(0, 0)));
+                  QApplication::sendEvent(pane, &event);
+              }),
+              expected);
+    EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
 }
 
 TEST_F(ErrorAgainstHView, EscClosesTheWindow)
@@ -221,6 +254,18 @@ TEST_F(ErrorAgainstHView, ItsMenuCopiesAndSavesThePictureAsPng)
         captions << action->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Copy Image"),
                                      QString::fromUtf8("Save Image As\u2026")}));
+
+    // The menu key and Shift+F10 open the menu too.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              view->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(view, &menuKey);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->contextMenu()->isVisible(); }));
+    view->contextMenu()->close();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->contextMenu()->isVisible(); }));
+    view->contextMenu()->close();
 
     const QSize pixels = view->size() * view->devicePixelRatioF();
     view->copyImage();

@@ -3,6 +3,7 @@
 #include "app/ErrorAgainstHCommands.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <cmath>
@@ -44,6 +45,16 @@ class PaneHook : public QObject
   protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // Shift+F10 asks for the menu as the menu key does, once the pane
+        // has the focus.
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_F10 &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::ShiftModifier) {
+            const QPoint place = m_pane->rect().center();
+            dispatchEvent(
+                [&] { m_form.paneContextMenu(m_pane, place, m_pane->mapToGlobal(place)); });
+            return true;
+        }
         if (event->type() == QEvent::ContextMenu) {
             const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
             const QPoint place = menuEvent->reason() == QContextMenuEvent::Keyboard
@@ -93,11 +104,13 @@ void TForm1::showErrorAgainstH(double x)
     ErrorAgainstH1->setFocus();
 }
 
-double TForm1::paneX(const TImage *pane, QPoint place) const
+double TForm1::paneX(TImage *pane, QPoint place) const
 {
     if (!LastPlot)
         return startingPoint(BegX->text());
-    const std::int32_t i = gridPointNearColumn(*LastPlot, pane->Width(), paneColumn(pane, place));
+    // The run was drawn on the pane's bitmap, whose width stays what it was.
+    const int width = pane->Canvas().Width();
+    const std::int32_t i = gridPointNearColumn(*LastPlot, width, paneColumn(pane, place));
     return gridX(*LastPlot, i);
 }
 

@@ -46,7 +46,7 @@ class TForm1 : public QMainWindow, public RunVariables
     void showErrorAgainstH(double x);
     // The x of the grid point of the last plotted run whose column is
     // nearest to the place on a pane; before any run, X0 from BegX.
-    double paneX(const TImage *pane, QPoint place) const;
+    double paneX(TImage *pane, QPoint place) const;
     // The pane's menu at a place: its item opens "Error against h" there.
     void paneContextMenu(TImage *pane, QPoint place, QPoint globalPlace);
 

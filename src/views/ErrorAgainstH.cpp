@@ -102,6 +102,10 @@ void ErrorAgainstH::keyPressEvent(QKeyEvent *event)
         close();
         return;
     }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        m_menu->popup(mapToGlobal(rect().center()));
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
