@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,8 +43,8 @@ class ErrorAgainstHView : public ::testing::Test
         });
     }
 
-    // Asks for a menu by `ask`, then returns its captions after choosing
-    // the first item with the keyboard.
+    // Asks for a menu by `ask`, then returns its captions ("" for a
+    // separator) after choosing the item that opens Error against h.
     template <typename Ask> QStringList chooseFromMenu(Ask ask)
     {
         QStringList captions;
@@ -51,10 +52,15 @@ class ErrorAgainstHView : public ::testing::Test
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            for (QAction *action : menu->actions())
+            QAction *item = nullptr;
+            for (QAction *action : menu->actions()) {
                 captions << action->text();
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
+                if (action->text().startsWith(QStringLiteral("Error Against h")))
+                    item = action;
+            }
+            menu->close();
+            if (item)
+                item->trigger();
         });
         ask();
         return captions;
@@ -116,7 +122,9 @@ TEST_F(ErrorAgainstHView, ThePaneMenuNamesTheGridPointUnderThePointerAndOpensThe
     form.Start1Click(nullptr);
     form.BegX->setText(QStringLiteral("7")); // no longer the run's X0
     const QStringList captions = chooseFromPaneMenu({160, 90});
-    EXPECT_EQ(captions, QStringList{QStringLiteral("Error Against h at x = 4.96")});
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("&Copy Image"), QString::fromUtf8("&Save Image As\u2026"),
+                           QString(), QStringLiteral("Error Against h at x = 4.96")}));
     ASSERT_NE(form.ErrorAgainstH1, nullptr);
     EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
     EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
@@ -127,31 +135,29 @@ TEST_F(ErrorAgainstHView, ThePaneMenuNamesTheGridPointUnderThePointerAndOpensThe
     EXPECT_EQ(form.ErrorAgainstH1->x(), 9.94);
 
     setDecimalSeparator(',');
-    EXPECT_EQ(chooseFromPaneMenu({160, 90}),
-              QStringList{QStringLiteral("Error Against h at x = 4,96")});
+    EXPECT_EQ(chooseFromPaneMenu({160, 90}).last(), QStringLiteral("Error Against h at x = 4,96"));
     setDecimalSeparator('.');
 }
 
-// The panes take no focus in the window as it stands; once one has it, the
-// menu key and Shift+F10 open its menu at its centre.
-TEST_F(ErrorAgainstHView, ThePaneMenuOpensFromTheKeyboardWhenThePaneHasTheFocus)
+// Shift+F10 and the menu key open the pane's menu at the pointer while it
+// is over a pane, whatever control has the focus.
+TEST_F(ErrorAgainstHView, ThePaneMenuOpensFromTheKeyboardWithThePointerOverAPane)
 {
     form.Start1Click(nullptr);
     TImage *pane = form.Difference2;
-    pane->setFocusPolicy(Qt::StrongFocus);
-    pane->setFocus();
-    // The centre (160, 92) is in column 160 of the 321 columns: x = 4.96.
-    const QStringList expected{QStringLiteral("Error Against h at x = 4.96")};
-    EXPECT_EQ(chooseFromMenu([&] { QTest::keyClick(pane, Qt::Key_F10, Qt::ShiftModifier); }),
-              expected);
+    QCursor::setPos(pane->mapToGlobal(QPoint(160, 92)));
+    const QString expected = QStringLiteral("Error Against h at x = 4.96");
+    EXPECT_EQ(
+        chooseFromMenu([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }).last(),
+        expected);
     ASSERT_NE(form.ErrorAgainstH1, nullptr);
     EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
     form.ErrorAgainstH1->close();
     EXPECT_EQ(chooseFromMenu([&] {
-                  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                                          pane->mapToGlobal(QPoint(0, 0)));
-                  QApplication::sendEvent(pane, &event);
-              }),
+                  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                        form.BegX->mapToGlobal(QPoint(5, 5)));
+                  QApplication::sendEvent(form.BegX, &key);
+              }).last(),
               expected);
     EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
 }
@@ -252,8 +258,8 @@ TEST_F(ErrorAgainstHView, ItsMenuCopiesAndSavesThePictureAsPng)
     QStringList captions;
     for (QAction *action : view->contextMenu()->actions())
         captions << action->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Copy Image"),
-                                     QString::fromUtf8("Save Image As\u2026")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Copy Image"),
+                                     QString::fromUtf8("&Save Image As\u2026")}));
 
     // The menu key and Shift+F10 open the menu too.
     view->activateWindow();

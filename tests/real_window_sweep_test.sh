@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built program in a real X session (Xvfb with the openbox window
 # manager) and opens "Error against h" as a person would: a double click on
-# a plot pane before any run (at x0 from BegX), the pane's context menu
-# after a run. Esc closes the window; a click in its plot area writes an h
+# a plot pane before any run (at x0 from BegX), the pane's context menu by
+# the right button, the menu key and Shift+F10 after a run. Esc closes the window; a click in its plot area writes an h
 # into the Mesh field, read back through the clipboard.
 #
 # Usage: real_window_sweep_test.sh PROGRAM [SCREENSHOT_DIR]
@@ -212,9 +212,25 @@ done
 xdotool windowactivate --sync "$win"
 key alt+s
 wait_for_colour "319x183+$((MX + 329))+$((MY + MENU + 9))" '#FF0000' || fail "no red trace after Start"
+# The item follows Copy Image, Save Image As... and a separator.
 click_client 3 $((328 + 160)) $((248 + 90))
-key Down Return
+key Down Down Down Return
 find_view "the second pane's context menu"
+close_view
+
+# The menu key and Shift+F10 open the same menu while the pointer is over a
+# pane, though the focus is in a field.
+xdotool windowactivate --sync "$win"
+xdotool mousemove --sync $((MX + 328 + 160)) $((MY + MENU + 8 + 90))
+key Menu
+key Down Down Down Return
+find_view "the menu key over the first pane"
+close_view
+xdotool windowactivate --sync "$win"
+xdotool mousemove --sync $((MX + 328 + 200)) $((MY + MENU + 248 + 90))
+key shift+F10
+key Down Down Down Return
+find_view "Shift+F10 over the second pane"
 
 # A click in the plot area, at h = 10^(-16 + 16 * 503 / 732) = 9.9E-6,
 # writes that h into the Mesh field; the view stays open.

@@ -1,9 +1,7 @@
-// The main window's ways into "Error against h": a pane's context menu and
-// a double click on a pane.
+// The main window's ways into "Error against h": the last item of a pane's
+// context menu (see views/ContextMenus.cpp) and a double click on a pane.
 #include "app/ErrorAgainstHCommands.h"
 
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <cmath>
@@ -33,11 +31,11 @@ double startingPoint(const QString &text)
     }
 }
 
-// Passes a pane's context menu and its double click to the window.
-class PaneHook : public QObject
+// Opens "Error against h" at the grid point under a double click on a pane.
+class PaneDoubleClick : public QObject
 {
   public:
-    PaneHook(TForm1 &form, TImage *pane) : QObject(pane), m_form(form), m_pane(pane)
+    PaneDoubleClick(TForm1 &form, TImage *pane) : QObject(pane), m_form(form), m_pane(pane)
     {
         pane->installEventFilter(this);
     }
@@ -45,32 +43,14 @@ class PaneHook : public QObject
   protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        // Shift+F10 asks for the menu as the menu key does, once the pane
-        // has the focus.
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_F10 &&
-            static_cast<QKeyEvent *>(event)->modifiers() == Qt::ShiftModifier) {
-            const QPoint place = m_pane->rect().center();
-            dispatchEvent(
-                [&] { m_form.paneContextMenu(m_pane, place, m_pane->mapToGlobal(place)); });
-            return true;
-        }
-        if (event->type() == QEvent::ContextMenu) {
-            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-            const QPoint place = menuEvent->reason() == QContextMenuEvent::Keyboard
-                                     ? m_pane->rect().center()
-                                     : menuEvent->pos();
-            dispatchEvent(
-                [&] { m_form.paneContextMenu(m_pane, place, m_pane->mapToGlobal(place)); });
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonDblClick &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            const QPoint place = static_cast<QMouseEvent *>(event)->position().toPoint();
-            dispatchEvent([&] { m_form.showErrorAgainstH(m_form.paneX(m_pane, place)); });
-            return true;
-        }
-        return false;
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QPoint place = mouse->position().toPoint();
+        dispatchEvent([&] { m_form.showErrorAgainstH(m_form.paneX(m_pane, place)); });
+        return true;
     }
 
   private:
@@ -82,6 +62,8 @@ class PaneHook : public QObject
 void addErrorAgainstHAction(QMenu &menu, TForm1 &form, TImage *pane, const QPoint &place)
 {
     const double x = form.paneX(pane, place);
+    if (!menu.isEmpty())
+        menu.addSeparator();
     QAction *action = menu.addAction(errorAgainstHActionText(x, DecimalSeparator()));
     QObject::connect(action, &QAction::triggered, &form,
                      [&form, x] { dispatchEvent([&] { form.showErrorAgainstH(x); }); });
@@ -89,8 +71,8 @@ void addErrorAgainstHAction(QMenu &menu, TForm1 &form, TImage *pane, const QPoin
 
 void TForm1::hookPanes()
 {
-    new PaneHook(*this, Difference1);
-    new PaneHook(*this, Difference2);
+    new PaneDoubleClick(*this, Difference1);
+    new PaneDoubleClick(*this, Difference2);
 }
 
 void TForm1::showErrorAgainstH(double x)
@@ -112,13 +94,4 @@ double TForm1::paneX(TImage *pane, QPoint place) const
     const int width = pane->Canvas().Width();
     const std::int32_t i = gridPointNearColumn(*LastPlot, width, paneColumn(pane, place));
     return gridX(*LastPlot, i);
-}
-
-// The pane's own menu holds the one item for now; the lead merges it with
-// the panes' image commands.
-void TForm1::paneContextMenu(TImage *pane, QPoint place, QPoint globalPlace)
-{
-    QMenu menu(this);
-    addErrorAgainstHAction(menu, *this, pane, place);
-    menu.exec(globalPlace);
 }

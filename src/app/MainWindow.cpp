@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "platform/DecimalSeparator.h"
+#include "views/PaneRecording.h"
 
 namespace {
 struct Place
@@ -62,6 +63,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     createMenu();
     createTabOrder();
+    createContextMenus();
     hookPanes();
 
     // The window's size is that of its client area plus the menu bar; the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
 #include "compute/DifferenceRun.h"
@@ -14,6 +15,9 @@ class ErrorAgainstH;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPoint;
+class PaneRecording;
+struct PaneTexts;
 class TOpenDialog;
 class TSaveDialog;
 
@@ -35,6 +39,16 @@ class TForm1 : public QMainWindow, public RunVariables
     void OpenClick(QObject *Sender);   // app/ParameterFile.cpp
     void Exit1Click(QObject *Sender);  // app/MainWindow.cpp
 
+    // The context menus of the plot panes and the listing and their
+    // commands: views/ContextMenus.cpp. A pane's menu is built by
+    // createPaneMenu for the point of the pane it was opened at.
+    QMenu *createPaneMenu(TImage *pane, const QPoint &localPos);
+    void paneContextMenu(TImage *pane, const QPoint &localPos);
+    QMenu *createListingMenu(const QPoint &viewportPos);
+    void CopyImageClick(TImage *pane);
+    void SaveImageClick(TImage *pane);
+    void SaveListingClick(QObject *Sender);
+
     // The plot step of a run on the two panes, with the eight axis labels.
     void PlotErrors();
     // The texts of the four parameter fields, as they stand.
@@ -47,8 +61,6 @@ class TForm1 : public QMainWindow, public RunVariables
     // The x of the grid point of the last plotted run whose column is
     // nearest to the place on a pane; before any run, X0 from BegX.
     double paneX(TImage *pane, QPoint place) const;
-    // The pane's menu at a place: its item opens "Error against h" there.
-    void paneContextMenu(TImage *pane, QPoint place, QPoint globalPlace);
 
     // The grid of the last plotted run, kept for the panes' places: the
     // run's arrays are released and Open overwrites the parameters.
@@ -99,15 +111,26 @@ class TForm1 : public QMainWindow, public RunVariables
     QAction *About1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
     TCheckBox *CheckBox3 = nullptr;
+    // The save dialogs of the panes' images and of the listing.
+    TSaveDialog *ImageDialog = nullptr;
+    TSaveDialog *ListingDialog = nullptr;
 
   protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // views/ContextMenus.cpp
 
   private:
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
-    void hookPanes(); // app/ErrorAgainstHCommands.cpp
+    void createContextMenus(); // views/ContextMenus.cpp
+    // What the reset and the plot step draw on a pane, kept as vectors too;
+    // made at the first use, as the pane's canvas is.
+    PaneRecording &recording(TImage *pane); // views/ContextMenus.cpp
+    // The caption and the axis labels around a pane, as shown.
+    PaneTexts paneTexts(TImage *pane) const; // views/ContextMenus.cpp
+    void hookPanes(); // app/ErrorAgainstHCommands.cpp: a double click opens Error against h
 
     bool m_activatedOnce = false;
+    std::unique_ptr<PaneRecording> m_recording1, m_recording2;
 };

@@ -8,6 +8,7 @@
 #include "display/ErrorPlots.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
+#include "views/PaneRecording.h"
 
 namespace {
 QString latin1(const std::string &text)
@@ -140,8 +141,8 @@ void TForm1::Clear1Click(QObject *)
     ValueF->setText(QStringLiteral(" "));
     Memo1->clear();
     showAxisLabels(blankAxisLabels());
-    resetPane(Difference1->Canvas());
-    resetPane(Difference2->Canvas());
+    resetPane(recording(Difference1).canvas());
+    resetPane(recording(Difference2).canvas());
     Difference1->update();
     Difference2->update();
     StatusBar1->setSimpleText(QStringLiteral("Now you could change the parameters"));
@@ -150,8 +151,8 @@ void TForm1::Clear1Click(QObject *)
 void TForm1::PlotErrors()
 {
     const PlotOptions options{CheckBox2->isChecked(), CheckBox3->isChecked()};
-    showAxisLabels(plotErrors(*this, Difference1->Canvas(), Difference2->Canvas(), options,
-                              DecimalSeparator()));
+    showAxisLabels(plotErrors(*this, recording(Difference1).canvas(),
+                              recording(Difference2).canvas(), options, DecimalSeparator()));
     LastPlot = PlottedGrid{X0, X1, Dx, NGrid};
     Difference1->update();
     Difference2->update();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <limits>
 
 // The window library's controls, as thin Qt widgets.
 using TMemo = QPlainTextEdit;
@@ -30,16 +31,22 @@ inline QFont windowFont(int pixelSize = 12)
 
 // A single-line edit field. A text set by the program shows from its first
 // character, as a field shows a value it is given: "-0.00318530179313799"
-// in a narrow field shows "-0.0031853..." rather than its tail.
+// in a narrow field shows "-0.0031853..." rather than its tail. The field
+// takes texts of any length, typed, pasted or set; a line edit would stop
+// at 32767 characters.
 class TEdit : public QLineEdit
 {
   public:
-    using QLineEdit::QLineEdit;
+    explicit TEdit(QWidget *parent = nullptr) : QLineEdit(parent) { setMaxLength(kNoLimit); }
+    TEdit(const QString &text, QWidget *parent) : TEdit(parent) { setText(text); }
     void setText(const QString &text)
     {
         QLineEdit::setText(text);
         setCursorPosition(0);
     }
+
+  private:
+    static constexpr int kNoLimit = std::numeric_limits<int>::max();
 };
 
 // A label that sizes itself to its caption whenever the caption or its font

@@ -35,8 +35,8 @@ ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
 
-    m_menu->addAction(QStringLiteral("Copy Image"), this, &ErrorAgainstH::copyImage);
-    m_menu->addAction(QStringLiteral("Save Image As\u2026"), this, &ErrorAgainstH::saveImageAs);
+    m_menu->addAction(QStringLiteral("&Copy Image"), this, &ErrorAgainstH::copyImage);
+    m_menu->addAction(QStringLiteral("&Save Image As\u2026"), this, &ErrorAgainstH::saveImageAs);
     // The sweep depends on x alone; a new Mesh text moves the Mesh line.
     connect(m_mesh, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
 }
