@@ -55,7 +55,7 @@ class ErrorAgainstHView : public ::testing::Test
             QAction *item = nullptr;
             for (QAction *action : menu->actions()) {
                 captions << action->text();
-                if (action->text().startsWith(QStringLiteral("Error Against h")))
+                if (action->text().startsWith(QStringLiteral("Error Against &h")))
                     item = action;
             }
             menu->close();
@@ -124,7 +124,7 @@ TEST_F(ErrorAgainstHView, ThePaneMenuNamesTheGridPointUnderThePointerAndOpensThe
     const QStringList captions = chooseFromPaneMenu({160, 90});
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("&Copy Image"), QString::fromUtf8("&Save Image As\u2026"),
-                           QString(), QStringLiteral("Error Against h at x = 4.96")}));
+                           QString(), QStringLiteral("Error Against &h at x = 4.96")}));
     ASSERT_NE(form.ErrorAgainstH1, nullptr);
     EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
     EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
@@ -135,7 +135,7 @@ TEST_F(ErrorAgainstHView, ThePaneMenuNamesTheGridPointUnderThePointerAndOpensThe
     EXPECT_EQ(form.ErrorAgainstH1->x(), 9.94);
 
     setDecimalSeparator(',');
-    EXPECT_EQ(chooseFromPaneMenu({160, 90}).last(), QStringLiteral("Error Against h at x = 4,96"));
+    EXPECT_EQ(chooseFromPaneMenu({160, 90}).last(), QStringLiteral("Error Against &h at x = 4,96"));
     setDecimalSeparator('.');
 }
 
@@ -146,7 +146,7 @@ TEST_F(ErrorAgainstHView, ThePaneMenuOpensFromTheKeyboardWithThePointerOverAPane
     form.Start1Click(nullptr);
     TImage *pane = form.Difference2;
     QCursor::setPos(pane->mapToGlobal(QPoint(160, 92)));
-    const QString expected = QStringLiteral("Error Against h at x = 4.96");
+    const QString expected = QStringLiteral("Error Against &h at x = 4.96");
     EXPECT_EQ(
         chooseFromMenu([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }).last(),
         expected);

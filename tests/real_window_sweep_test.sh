@@ -212,9 +212,10 @@ done
 xdotool windowactivate --sync "$win"
 key alt+s
 wait_for_colour "319x183+$((MX + 329))+$((MY + MENU + 9))" '#FF0000' || fail "no red trace after Start"
-# The item follows Copy Image, Save Image As... and a separator.
+# The item follows Copy Image, Save Image As... and a separator; its access
+# key is h.
 click_client 3 $((328 + 160)) $((248 + 90))
-key Down Down Down Return
+key h
 find_view "the second pane's context menu"
 close_view
 
@@ -223,13 +224,13 @@ close_view
 xdotool windowactivate --sync "$win"
 xdotool mousemove --sync $((MX + 328 + 160)) $((MY + MENU + 8 + 90))
 key Menu
-key Down Down Down Return
+key h
 find_view "the menu key over the first pane"
 close_view
 xdotool windowactivate --sync "$win"
 xdotool mousemove --sync $((MX + 328 + 200)) $((MY + MENU + 248 + 90))
 key shift+F10
-key Down Down Down Return
+key h
 find_view "Shift+F10 over the second pane"
 
 # A click in the plot area, at h = 10^(-16 + 16 * 503 / 732) = 9.9E-6,

@@ -132,5 +132,5 @@ void ErrorAgainstH::contextMenuEvent(QContextMenuEvent *event)
 
 QString errorAgainstHActionText(double x, char separator)
 {
-    return QStringLiteral("Error Against h at x = ") + latin1(FloatToStr(x, separator));
+    return QStringLiteral("Error Against &h at x = ") + latin1(FloatToStr(x, separator));
 }

@@ -58,5 +58,6 @@ class ErrorAgainstH : public QWidget
     HSweep m_sweep;
 };
 
-// The caption of the pane menu's item: "Error Against h at x = 1.5".
+// The caption of the pane menu's item, h its access key:
+// "Error Against &h at x = 1.5".
 QString errorAgainstHActionText(double x, char separator);
