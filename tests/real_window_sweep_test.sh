@@ -3,7 +3,8 @@
 # manager) and opens "Error against h" as a person would: a double click on
 # a plot pane before any run (at x0 from BegX), the pane's context menu by
 # the right button, the menu key and Shift+F10 after a run. Esc closes the window; a click in its plot area writes an h
-# into the Mesh field, read back through the clipboard.
+# into the Mesh field, read back through the clipboard. A second pass at
+# device pixel ratio 2 checks the window's size and a click there.
 #
 # Usage: real_window_sweep_test.sh PROGRAM [SCREENSHOT_DIR]
 # With a screenshot folder, the window at x = 1 and x = 0 is saved there as
@@ -178,15 +179,37 @@ mesh_text()
     timeout 5 xclip -o -selection clipboard
 }
 
+# Starts the program; sets MX, MY (its client area's top-left on the
+# screen), W and H.
+start_program()
+{
+    "$program" &
+    app=$!
+    pids+=($app)
+    win=$(find_window Slopewise) || fail "the main window did not appear"
+    xdotool windowactivate --sync "$win"
+    geometry "$win"
+    MX=$X
+    MY=$Y
+}
+
+# Ends the program with Alt+F4; it must end with exit code 0.
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key alt+F4
+    local status=0 i
+    for i in $(seq 100); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status"
+}
+
 start_x 1024x768x24
-"$program" &
-app=$!
-pids+=($app)
-win=$(find_window Slopewise) || fail "the main window did not appear"
-xdotool windowactivate --sync "$win"
-geometry "$win"
-MX=$X
-MY=$Y
+start_program
 MENU=$((H - 488))
 
 # Before any run a double click on a pane opens the view at x0 from BegX.
@@ -253,15 +276,33 @@ click_client 2x $((328 + 100)) $((8 + 90))
 find_view "a double click on the first pane after the run"
 close_view
 
+# At device pixel ratio 2 the window is twice as large in device pixels and
+# a click still names the h under it.
+quit_program
+stop_x
+start_x 2048x1400x24
+export QT_SCALE_FACTOR=2
+start_program
+[ "$W" -eq 1340 ] || fail "main window width $W at ratio 2, not 1340"
+MENU=$((H - 976))
+xdotool mousemove --sync $((MX + 2 * (328 + 160))) $((MY + MENU + 2 * (8 + 90)))
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+VIEW=$(find_window "Error against h") || fail "a double click at ratio 2 did not open the view"
+geometry "$VIEW"
+[ "${W}x${H}" = 1640x1120 ] || fail "Error against h is ${W}x${H} at ratio 2, not 1640x1120"
+xdotool mousemove --sync $((X + 2 * (62 + 503))) $((Y + 600))
+sleep 0.2
+xdotool click 1
+sleep 0.3
 xdotool windowactivate --sync "$win"
-key alt+F4
-status=0
-for i in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+xdotool mousemove --sync $((MX + 2 * 186)) $((MY + MENU + 2 * 121))
+xdotool click 1
+sleep 0.2
+key ctrl+a ctrl+c
+after=$(timeout 5 xclip -o -selection clipboard)
+[ "$after" = 9.9E-6 ] || fail "a click at h = 9.9E-6 at ratio 2 left Mesh at '$after'"
+echo "ratio 2: Error against h is ${W}x${H}; a click set Mesh to $after"
+quit_program
 stop_x
 echo "PASS"
