@@ -2,9 +2,10 @@
 # Runs the built program in a real X session (Xvfb with the openbox window
 # manager) and opens "Error against h" as a person would: a double click on
 # a plot pane before any run (at x0 from BegX), the pane's context menu by
-# the right button, the menu key and Shift+F10 after a run. Esc closes the window; a click in its plot area writes an h
-# into the Mesh field, read back through the clipboard. A second pass at
-# device pixel ratio 2 checks the window's size and a click there.
+# the right button, the menu key and Shift+F10 after a run. Esc closes the
+# window; a click in its plot area writes an h into the Mesh field, read
+# back through the clipboard. A second pass at device pixel ratio 2 checks
+# the window's size and a click there.
 #
 # Usage: real_window_sweep_test.sh PROGRAM [SCREENSHOT_DIR]
 # With a screenshot folder, the window at x = 1 and x = 0 is saved there as
