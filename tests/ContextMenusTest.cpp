@@ -150,6 +150,13 @@ class ContextMenus : public ::testing::Test
 };
 
 const std::vector<std::string> kPaneEntries{"&Copy Image", "&Save Image As…"};
+
+// The first two entries of a menu (a pane's menu goes on with the commands
+// about the point clicked).
+std::vector<std::string> firstTwo(const std::vector<std::string> &entries)
+{
+    return {entries.begin(), entries.begin() + std::min<std::size_t>(entries.size(), 2)};
+}
 } // namespace
 
 TEST(ListingFileText, EachLineEndsWithLineFeedInUtf8)
@@ -270,23 +277,24 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
     for (TImage *pane : {form.Difference1, form.Difference2}) {
         SCOPED_TRACE(pane == form.Difference1 ? "pane 1" : "pane 2");
         const QPoint inside(40, 30);
-        EXPECT_EQ(menuOpenedBy([&] {
+        EXPECT_EQ(firstTwo(menuOpenedBy([&] {
                       QContextMenuEvent click(QContextMenuEvent::Mouse, inside,
                                               pane->mapToGlobal(inside));
                       QApplication::sendEvent(pane, &click);
-                  }),
+                  })),
                   kPaneEntries);
 
         QCursor::setPos(pane->mapToGlobal(inside));
-        EXPECT_EQ(menuOpenedBy([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }),
+        EXPECT_EQ(firstTwo(menuOpenedBy(
+                      [&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); })),
                   kPaneEntries);
         // The window system sends the menu key to the focused control as a
         // context menu request from the keyboard.
-        EXPECT_EQ(menuOpenedBy([&] {
+        EXPECT_EQ(firstTwo(menuOpenedBy([&] {
                       QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                             form.BegX->mapToGlobal(QPoint(5, 5)));
                       QApplication::sendEvent(form.BegX, &key);
-                  }),
+                  })),
                   kPaneEntries);
     }
 

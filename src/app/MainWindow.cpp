@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createMenu();
     createTabOrder();
     createContextMenus();
+    hookPanes();
 
     // The window's size is that of its client area plus the menu bar; the
     // frame around it is the window manager's. Under a fractional device

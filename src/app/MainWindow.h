@@ -2,13 +2,16 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 #include "compute/DifferenceRun.h"
+#include "display/GridColumns.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
 
 struct AxisLabels;
 
+class ErrorAgainstH;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -57,6 +60,18 @@ class TForm1 : public QMainWindow, public RunVariables
     // readers are told of every change. Called once a command that changes
     // the plots has ended.
     void describePanes();
+
+    // The window "Error against h" (app/ErrorAgainstHCommands.cpp): opened
+    // at x, or brought up at the new x when it is open already.
+    void showErrorAgainstH(double x);
+    // The x of the grid point of the last plotted run whose column is
+    // nearest to the place on a pane; before any run, X0 from BegX.
+    double paneX(TImage *pane, QPoint place) const;
+
+    // The grid of the last plotted run, kept for the panes' places: the
+    // run's arrays are released and Open overwrites the parameters.
+    std::optional<PlottedGrid> LastPlot;
+    ErrorAgainstH *ErrorAgainstH1 = nullptr;
 
     QMenuBar *MainMenu1 = nullptr;
     QAction *Start1 = nullptr;
@@ -121,6 +136,7 @@ class TForm1 : public QMainWindow, public RunVariables
     PaneRecording &recording(TImage *pane); // views/ContextMenus.cpp
     // The caption and the axis labels around a pane, as shown.
     PaneTexts paneTexts(TImage *pane) const; // views/ContextMenus.cpp
+    void hookPanes(); // app/ErrorAgainstHCommands.cpp: a double click opens Error against h
 
     bool m_activatedOnce = false;
     std::unique_ptr<PaneRecording> m_recording1, m_recording2;

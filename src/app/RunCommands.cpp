@@ -153,6 +153,7 @@ void TForm1::PlotErrors()
     const PlotOptions options{CheckBox2->isChecked(), CheckBox3->isChecked()};
     showAxisLabels(plotErrors(*this, recording(Difference1).canvas(),
                               recording(Difference2).canvas(), options, DecimalSeparator()));
+    LastPlot = PlottedGrid{X0, X1, Dx, NGrid};
     Difference1->update();
     Difference2->update();
 }

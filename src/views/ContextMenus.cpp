@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/Application.h"
+#include "app/ErrorAgainstHCommands.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "display/PlotSvg.h"
@@ -75,13 +76,14 @@ void TForm1::createContextMenus()
 }
 
 // Copy Image, Save Image As...; commands about the point clicked follow them.
-QMenu *TForm1::createPaneMenu(TImage *pane, const QPoint & /*localPos*/)
+QMenu *TForm1::createPaneMenu(TImage *pane, const QPoint &localPos)
 {
     auto *menu = new QMenu(this);
     bindCommand(menu->addAction(QStringLiteral("&Copy Image")), this,
                 [this, pane] { CopyImageClick(pane); });
     bindCommand(menu->addAction(QStringLiteral("&Save Image As…")), this,
                 [this, pane] { SaveImageClick(pane); });
+    addErrorAgainstHAction(*menu, *this, pane, localPos);
     return menu;
 }
 

@@ -1,0 +1,406 @@
+#include "display/ErrorAgainstHPlot.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/FloatChecks.h"
+#include "platform/NumberText.h"
+
+namespace {
+// Margins around the plot area, in logical pixels.
+constexpr qreal kLeft = 62, kRight = 26, kTop = 54, kBottom = 64;
+
+const QColor kRed(220, 0, 0), kBlue(0, 0, 230), kGrey(150, 150, 150), kGreen(0, 140, 0),
+    kGrid(228, 228, 228);
+
+QFont plotFont(int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QString utf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The log10 range of the widths across, and the error decades from the
+// bottom edge to the top edge. The bottom edge lies a whole decade below
+// the smallest non-zero error, so that an error of exactly 0, drawn on the
+// bottom edge, stands apart from every other value.
+struct Axes
+{
+    QRectF area;
+    double hLow = -16, hHigh = 0;
+    int eLow = -20, eHigh = 0;
+
+    qreal xOf(double log10h) const
+    {
+        return area.left() + (log10h - hLow) / (hHigh - hLow) * area.width();
+    }
+    qreal yOf(double log10e) const
+    {
+        return area.bottom() - (log10e - eLow) / (eHigh - eLow) * area.height();
+    }
+    qreal yOfError(double error) const
+    {
+        return error > 0 ? yOf(std::log10(error)) : area.bottom();
+    }
+    QPointF at(double h, double error) const { return {xOf(std::log10(h)), yOfError(error)}; }
+};
+
+Axes axesFor(QSizeF size, const HSweep &sweep)
+{
+    Axes axes;
+    axes.area = errorAgainstHPlotArea(size);
+    const auto &points = sweep.points;
+    if (points.size() >= 2 && points.front().h > 0 && points.back().h > points.front().h) {
+        axes.hLow = std::log10(points.front().h);
+        axes.hHigh = std::log10(points.back().h);
+    }
+    double low = INFINITY, high = -INFINITY;
+    for (const SweepPoint &p : points) {
+        if (p.failed)
+            continue;
+        for (double e : {p.err1, p.err2}) {
+            if (e > 0) {
+                low = std::min(low, std::log10(e));
+                high = std::max(high, std::log10(e));
+            }
+        }
+    }
+    if (low <= high) {
+        axes.eLow = static_cast<int>(std::floor(low)) - 1;
+        axes.eHigh = std::max(static_cast<int>(std::ceil(high)), axes.eLow + 2);
+    }
+    return axes;
+}
+
+// The smallest step of 1, 2, 5, 10, 20, ... decades that leaves `room`
+// pixels between labels `spacing` pixels per decade apart.
+int labelStep(qreal spacing, qreal room)
+{
+    for (int step : {1, 2, 5, 10, 20, 50, 100, 200, 500})
+        if (step * spacing >= room)
+            return step;
+    return 1000;
+}
+
+bool multipleOf(int value, int step)
+{
+    return value % step == 0;
+}
+
+void drawGridAndAxes(QPainter &painter, const Axes &axes)
+{
+    const QRectF &area = axes.area;
+    painter.setFont(plotFont(12));
+    const QFontMetricsF metrics(painter.font());
+
+    const int hFirst = static_cast<int>(std::ceil(axes.hLow - 1e-9));
+    const int hLast = static_cast<int>(std::floor(axes.hHigh + 1e-9));
+    const qreal hSpacing = area.width() / (axes.hHigh - axes.hLow);
+    const int hStep = labelStep(hSpacing, metrics.horizontalAdvance(QStringLiteral("1E-16")) + 8);
+    const int eStep = labelStep(area.height() / (axes.eHigh - axes.eLow), metrics.height() + 2);
+
+    painter.setPen(QPen(kGrid, 1));
+    for (int k = hFirst; k <= hLast; ++k)
+        painter.drawLine(QPointF(axes.xOf(k), area.top()), QPointF(axes.xOf(k), area.bottom()));
+    for (int e = axes.eLow; e <= axes.eHigh; ++e)
+        painter.drawLine(QPointF(area.left(), axes.yOf(e)), QPointF(area.right(), axes.yOf(e)));
+
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(area);
+    for (int k = hFirst; k <= hLast; ++k) {
+        const qreal x = axes.xOf(k);
+        painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
+        if (!multipleOf(k, hStep))
+            continue;
+        const QRectF box(x - 40, area.bottom() + 5, 80, metrics.height());
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, utf8(decadeText(k)));
+    }
+    for (int e = axes.eLow; e <= axes.eHigh; ++e) {
+        const qreal y = axes.yOf(e);
+        painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
+        const bool bottom = e == axes.eLow;
+        if (!bottom && (!multipleOf(e, eStep) || e - axes.eLow < eStep))
+            continue;
+        // The bottom edge is where an error of exactly 0 is drawn.
+        const QString label = bottom ? QStringLiteral("0") : utf8(decadeText(e));
+        const QRectF box(0, y - metrics.height() / 2, area.left() - 6, metrics.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+
+    painter.drawText(
+        QRectF(area.left(), area.bottom() + 5 + metrics.height(), area.width(), metrics.height()),
+        Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("h"));
+    painter.save();
+    painter.translate(2, area.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-area.height() / 2, 0, area.height(), metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("error"));
+    painter.restore();
+}
+
+// A polyline through the given points, broken where a point is missing; a
+// point standing alone between missing ones is drawn as a dot. The segments
+// are drawn as separate lines with round caps: stroking the noisy curves as
+// one polyline with joins takes four times as long.
+void drawBroken(QPainter &painter, const std::vector<std::optional<QPointF>> &points)
+{
+    std::vector<QLineF> lines;
+    lines.reserve(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!points[k])
+            continue;
+        const bool before = k > 0 && points[k - 1];
+        const bool after = k + 1 < points.size() && points[k + 1];
+        if (after)
+            lines.emplace_back(*points[k], *points[k + 1]);
+        else if (!before)
+            painter.drawEllipse(*points[k], 1.2, 1.2);
+    }
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void drawModels(QPainter &painter, const Axes &axes, const HSweep &sweep)
+{
+    using Member = std::optional<double> ModelErrors::*;
+    const Member members[] = {&ModelErrors::truncation1, &ModelErrors::roundOff1,
+                              &ModelErrors::truncation2, &ModelErrors::roundOff2};
+    painter.setPen(QPen(kGrey, 0.8, Qt::SolidLine, Qt::RoundCap));
+    for (const Member member : members) {
+        std::vector<std::optional<QPointF>> points;
+        for (std::size_t k = 0; k < sweep.points.size(); ++k) {
+            const std::optional<double> &value = sweep.models[k].*member;
+            // A model of 0 (sin x = 0 or cos x = 0) has no place on a log scale.
+            if (value && *value > 0)
+                points.emplace_back(axes.at(sweep.points[k].h, *value));
+            else
+                points.emplace_back();
+        }
+        drawBroken(painter, points);
+    }
+}
+
+void drawCurves(QPainter &painter, const Axes &axes, const HSweep &sweep)
+{
+    for (const bool second : {false, true}) {
+        std::vector<std::optional<QPointF>> points;
+        for (const SweepPoint &p : sweep.points) {
+            if (p.failed)
+                points.emplace_back();
+            else
+                points.emplace_back(axes.at(p.h, second ? p.err2 : p.err1));
+        }
+        painter.setPen(
+            QPen(second ? kBlue : kRed, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        drawBroken(painter, points);
+    }
+}
+
+void drawMeshLine(QPainter &painter, const Axes &axes, std::optional<double> meshH)
+{
+    if (!meshH || !(*meshH > 0))
+        return;
+    const qreal x = axes.xOf(std::log10(*meshH));
+    if (x < axes.area.left() || x > axes.area.right())
+        return;
+    painter.setPen(QPen(kGreen, 1.2, Qt::DashLine));
+    painter.drawLine(QPointF(x, axes.area.top()), QPointF(x, axes.area.bottom()));
+}
+
+// The best h of each curve: a ring around the point and its text in a box
+// beside it. The box takes the first place around the ring that lies inside
+// the plot area and covers neither ring nor the other box.
+void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, char separator)
+{
+    painter.setFont(plotFont(12));
+    const QFontMetricsF metrics(painter.font());
+    struct Mark
+    {
+        QColor colour;
+        QPointF point;
+        QString text;
+    };
+    std::vector<Mark> marks;
+    for (const bool second : {false, true}) {
+        const BestH &best = second ? sweep.best2 : sweep.best1;
+        if (best.index >= 0)
+            marks.push_back({second ? kBlue : kRed, axes.at(best.h, best.error),
+                             utf8(bestHText(best, separator))});
+    }
+    std::vector<QRectF> taken;
+    for (const Mark &mark : marks)
+        taken.emplace_back(mark.point - QPointF(7, 7), QSizeF(14, 14));
+    const QRectF inside = axes.area.adjusted(2, 2, -2, -2);
+    for (const Mark &mark : marks) {
+        painter.setPen(QPen(mark.colour, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(mark.point, 5, 5);
+
+        const QSizeF size(metrics.horizontalAdvance(mark.text) + 8, metrics.height() + 4);
+        const qreal w = size.width(), h = size.height();
+        // Right or left of the ring, below it, above it, or further up in
+        // steps of one box.
+        std::vector<QPointF> corners;
+        for (int level = 0; level <= 4; ++level) {
+            const qreal y = level == 0 ? 8 : -8 - level * (h + 2) + 2;
+            corners.emplace_back(8, y);
+            corners.emplace_back(-8 - w, y);
+        }
+        QRectF box(mark.point + corners.front(), size);
+        for (const QPointF &corner : corners) {
+            const QRectF candidate(mark.point + corner, size);
+            const bool clear = std::none_of(taken.begin(), taken.end(), [&](const QRectF &r) {
+                return r.intersects(candidate);
+            });
+            if (inside.contains(candidate) && clear) {
+                box = candidate;
+                break;
+            }
+        }
+        taken.push_back(box);
+        painter.setPen(QPen(mark.colour, 1));
+        painter.setBrush(QColor(255, 255, 255, 230));
+        painter.drawRect(box);
+        painter.drawText(box, Qt::AlignCenter, mark.text);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void drawTitleAndLegend(QPainter &painter, QSizeF size, const HSweep &sweep, char separator)
+{
+    painter.setPen(Qt::black);
+    painter.setFont(plotFont(14, true));
+    painter.drawText(QRectF(0, 4, size.width(), 20), Qt::AlignCenter,
+                     utf8("x = " + FloatToStr(sweep.x, separator)));
+
+    painter.setFont(plotFont(12));
+    const QFontMetricsF metrics(painter.font());
+    struct Entry
+    {
+        QString text;
+        QPen pen;
+    };
+    const Entry entries[] = {
+        {QString::fromUtf8("|D1(h) \u2212 G1(x)|"), QPen(kRed, 1.4)},
+        {QString::fromUtf8("|D2(h) \u2212 G2(x)|"), QPen(kBlue, 1.4)},
+        {QStringLiteral("models"), QPen(kGrey, 0.8)},
+        {QStringLiteral("Mesh h"), QPen(kGreen, 1.2, Qt::DashLine)},
+    };
+    constexpr qreal sample = 24, gap = 6, between = 18;
+    qreal total = 0;
+    for (const Entry &e : entries)
+        total += sample + gap + metrics.horizontalAdvance(e.text) + between;
+    qreal x = std::max<qreal>(4, (size.width() - (total - between)) / 2);
+    const qreal y = 36;
+    for (const Entry &e : entries) {
+        painter.setPen(e.pen);
+        painter.drawLine(QPointF(x, y), QPointF(x + sample, y));
+        x += sample + gap;
+        painter.setPen(Qt::black);
+        const qreal width = metrics.horizontalAdvance(e.text);
+        painter.drawText(QRectF(x, y - metrics.height() / 2, width + 2, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, e.text);
+        x += width + between;
+    }
+}
+
+void drawNote(QPainter &painter, QSizeF size, const HSweep &sweep)
+{
+    painter.setPen(Qt::black);
+    painter.setFont(plotFont(12));
+    const QFontMetricsF metrics(painter.font());
+    painter.drawText(
+        QRectF(8, size.height() - metrics.height() - 6, size.width() - 16, metrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, utf8(leftOutNote(sweep)));
+}
+} // namespace
+
+QRectF errorAgainstHPlotArea(QSizeF size)
+{
+    return {kLeft, kTop, std::max<qreal>(size.width() - kLeft - kRight, 10),
+            std::max<qreal>(size.height() - kTop - kBottom, 10)};
+}
+
+void paintErrorAgainstH(QPainter &painter, QSizeF size, const HSweep &sweep,
+                        std::optional<double> meshH, char separator)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    const Axes axes = axesFor(size, sweep);
+    drawGridAndAxes(painter, axes);
+    drawTitleAndLegend(painter, size, sweep, separator);
+    drawNote(painter, size, sweep);
+
+    painter.save();
+    // Half a pixel more than the frame, so that zeros on the bottom edge show.
+    painter.setClipRect(axes.area.adjusted(-2, -2, 2, 2));
+    drawModels(painter, axes, sweep);
+    drawMeshLine(painter, axes, meshH);
+    drawCurves(painter, axes, sweep);
+    painter.restore();
+    drawBestMarks(painter, axes, sweep, separator);
+    painter.restore();
+}
+
+QImage errorAgainstHImage(const HSweep &sweep, std::optional<double> meshH, QSize size, qreal ratio,
+                          char separator)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintErrorAgainstH(painter, QSizeF(size), sweep, meshH, separator);
+    return image;
+}
+
+std::optional<double> meshWidthAt(QSizeF size, const HSweep &sweep, QPointF place)
+{
+    const Axes axes = axesFor(size, sweep);
+    if (sweep.points.size() < 2 || !axes.area.contains(place))
+        return std::nullopt;
+    const double fraction = (place.x() - axes.area.left()) / axes.area.width();
+    return std::pow(10.0, axes.hLow + fraction * (axes.hHigh - axes.hLow));
+}
+
+double placeOfMeshWidth(QSizeF size, const HSweep &sweep, double h)
+{
+    return axesFor(size, sweep).xOf(std::log10(h));
+}
+
+std::string decadeText(int exponent)
+{
+    return "1E" + IntToStr(exponent);
+}
+
+std::string bestHText(const BestH &best, char separator)
+{
+    return "best h \u2248 " + Format("%1.1e", {best.h}, separator) + ", error " +
+           Format("%1.1e", {best.error}, separator);
+}
+
+std::string leftOutNote(const HSweep &sweep)
+{
+    return "Points left out (computation failed): " + IntToStr(sweep.failures) + " of " +
+           IntToStr(static_cast<std::int32_t>(sweep.points.size()));
+}
+
+std::string meshTextFor(double h, char separator)
+{
+    const std::string rounded = Format("%1.1e", {h}, separator);
+    return FloatToStr(storeDouble(StrToFloat(rounded, separator)), separator);
+}

@@ -1,0 +1,136 @@
+#include "views/ErrorAgainstH.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "display/ErrorAgainstHPlot.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/FloatChecks.h"
+#include "platform/NumberText.h"
+
+namespace {
+QString latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_mesh(mesh), m_menu(new QMenu(this)),
+      m_widths(meshWidths(-16, 0, kPoints))
+{
+    setWindowTitle(QStringLiteral("Error against h"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(480, 320);
+    resize(820, 560);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::CrossCursor);
+
+    m_menu->addAction(QStringLiteral("&Copy Image"), this, &ErrorAgainstH::copyImage);
+    m_menu->addAction(QStringLiteral("&Save Image As\u2026"), this, &ErrorAgainstH::saveImageAs);
+    // The sweep depends on x alone; a new Mesh text moves the Mesh line.
+    connect(m_mesh, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+}
+
+void ErrorAgainstH::setX(double x)
+{
+    m_sweep = sweepErrors(x, m_widths);
+    update();
+}
+
+std::optional<double> ErrorAgainstH::meshH() const
+{
+    try {
+        const double h = storeDouble(StrToFloat(m_mesh->text().toStdString(), DecimalSeparator()));
+        if (h > 0)
+            return h;
+    } catch (const Exception &) {
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ErrorAgainstH::meshWidthAt(QPointF place) const
+{
+    return ::meshWidthAt(QSizeF(size()), m_sweep, place);
+}
+
+QImage ErrorAgainstH::image()
+{
+    return grab().toImage();
+}
+
+bool ErrorAgainstH::saveImage(const QString &fileName)
+{
+    return image().save(fileName, "PNG");
+}
+
+void ErrorAgainstH::copyImage()
+{
+    QApplication::clipboard()->setImage(image());
+}
+
+void ErrorAgainstH::saveImageAs()
+{
+    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image As"), QString(),
+                                                QStringLiteral("PNG image (*.png)"));
+    if (name.isEmpty())
+        return;
+    if (!name.contains(QLatin1Char('.')))
+        name += QStringLiteral(".png");
+    if (!saveImage(name))
+        QMessageBox::critical(this, windowTitle(), QStringLiteral("Cannot write %1").arg(name));
+}
+
+void ErrorAgainstH::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintErrorAgainstH(painter, QSizeF(size()), m_sweep, meshH(), DecimalSeparator());
+}
+
+void ErrorAgainstH::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        m_menu->popup(mapToGlobal(rect().center()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// A left click in the plot area writes the h under the pointer, rounded to
+// two significant digits, into the Mesh field.
+void ErrorAgainstH::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (const std::optional<double> h = meshWidthAt(event->position())) {
+        m_mesh->setText(latin1(meshTextFor(*h, DecimalSeparator())));
+        m_mesh->setCursorPosition(0);
+    }
+}
+
+void ErrorAgainstH::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                     : event->globalPos();
+    m_menu->popup(at);
+}
+
+QString errorAgainstHActionText(double x, char separator)
+{
+    return QStringLiteral("Error Against &h at x = ") + latin1(FloatToStr(x, separator));
+}

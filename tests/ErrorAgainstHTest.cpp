@@ -1,0 +1,288 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/MainWindow.h"
+#include "compute/Sweep.h"
+#include "display/ErrorAgainstHPlot.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/NumberText.h"
+#include "views/ErrorAgainstH.h"
+
+namespace {
+class ErrorAgainstHView : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setDecimalSeparator('.');
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    // A double click on the first pane at a place in its logical pixels.
+    void doubleClickPane(QPoint place)
+    {
+        QTest::mouseDClick(form.Difference1, Qt::LeftButton, {}, place);
+    }
+
+    // Opens the first pane's menu at a place and returns the captions of its
+    // items, after choosing the first one with the keyboard.
+    QStringList chooseFromPaneMenu(QPoint place)
+    {
+        return chooseFromMenu([&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, place,
+                                    form.Difference1->mapToGlobal(place));
+            QApplication::sendEvent(form.Difference1, &event);
+        });
+    }
+
+    // Asks for a menu by `ask`, then returns its captions ("" for a
+    // separator) after choosing the item that opens Error against h.
+    template <typename Ask> QStringList chooseFromMenu(Ask ask)
+    {
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *item = nullptr;
+            for (QAction *action : menu->actions()) {
+                captions << action->text();
+                if (action->text().startsWith(QStringLiteral("Error Against &h")))
+                    item = action;
+            }
+            menu->close();
+            if (item)
+                item->trigger();
+        });
+        ask();
+        return captions;
+    }
+
+    TForm1 form;
+};
+
+// Whether a column of the image (device pixels) holds, within the rows
+// given, a pixel whose `strong` channel stands clearly above the other two
+// (antialiased lines blend their colour with the white around them).
+enum class Channel { green, blue };
+
+bool columnHolds(const QImage &image, int column, int top, int bottom, Channel strong)
+{
+    for (int y = top; y <= bottom; ++y) {
+        const QColor c = image.pixelColor(column, y);
+        const int r = c.red(), g = c.green(), b = c.blue();
+        if (strong == Channel::green ? g > r + 40 && g > b + 40 : b > r + 60 && b > g + 60)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// Before any run the panes name x0 as Start converts BegX (0 when BegX holds
+// no number); a second request updates the one window.
+TEST_F(ErrorAgainstHView, DoubleClickOnAPaneOpensTheWindowAtX0BeforeAnyRun)
+{
+    doubleClickPane({100, 50});
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->isWindow());
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Error against h"));
+    EXPECT_EQ(view->x(), 0);
+    EXPECT_EQ(view->sweep().points.size(), std::size_t(ErrorAgainstH::kPoints));
+
+    struct Row
+    {
+        const char *begX;
+        double x;
+    } rows[] = {{"2.5", 2.5}, {" -1E-3 ", -0.001}, {"abc", 0}, {"1E400", 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.begX);
+        form.BegX->setText(QString::fromLatin1(row.begX));
+        doubleClickPane({100, 50});
+        EXPECT_EQ(form.ErrorAgainstH1, view) << "a second window was made";
+        EXPECT_EQ(view->x(), row.x);
+    }
+}
+
+// After a run the panes name the grid point drawn nearest to the pointer:
+// the default run (0 to 10, 500 points) puts point i in column
+// round(32.2 * 0.02 i); column 160 holds points 248 and 249, the first is
+// x = 4.96.
+TEST_F(ErrorAgainstHView, ThePaneMenuNamesTheGridPointUnderThePointerAndOpensTheWindow)
+{
+    form.Start1Click(nullptr);
+    form.BegX->setText(QStringLiteral("7")); // no longer the run's X0
+    const QStringList captions = chooseFromPaneMenu({160, 90});
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("&Copy Image"), QString::fromUtf8("&Save Image As\u2026"),
+                           QString(), QStringLiteral("Error Against &h at x = 4.96")}));
+    ASSERT_NE(form.ErrorAgainstH1, nullptr);
+    EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
+    EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
+
+    doubleClickPane({0, 90});
+    EXPECT_EQ(form.ErrorAgainstH1->x(), 0);
+    doubleClickPane({320, 90}); // column 320 holds points 497 (9.94) and 498
+    EXPECT_EQ(form.ErrorAgainstH1->x(), 9.94);
+
+    setDecimalSeparator(',');
+    EXPECT_EQ(chooseFromPaneMenu({160, 90}).last(), QStringLiteral("Error Against &h at x = 4,96"));
+    setDecimalSeparator('.');
+}
+
+// Shift+F10 and the menu key open the pane's menu at the pointer while it
+// is over a pane, whatever control has the focus.
+TEST_F(ErrorAgainstHView, ThePaneMenuOpensFromTheKeyboardWithThePointerOverAPane)
+{
+    form.Start1Click(nullptr);
+    TImage *pane = form.Difference2;
+    QCursor::setPos(pane->mapToGlobal(QPoint(160, 92)));
+    const QString expected = QStringLiteral("Error Against &h at x = 4.96");
+    EXPECT_EQ(
+        chooseFromMenu([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }).last(),
+        expected);
+    ASSERT_NE(form.ErrorAgainstH1, nullptr);
+    EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
+    form.ErrorAgainstH1->close();
+    EXPECT_EQ(chooseFromMenu([&] {
+                  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                        form.BegX->mapToGlobal(QPoint(5, 5)));
+                  QApplication::sendEvent(form.BegX, &key);
+              }).last(),
+              expected);
+    EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
+}
+
+TEST_F(ErrorAgainstHView, EscClosesTheWindow)
+{
+    form.showErrorAgainstH(1);
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    // The offscreen platform may leave the main window active; activate the
+    // view as the window manager does.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    EXPECT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(form.isVisible());
+}
+
+// A click writes the h under the pointer, to two digits, into Mesh; it
+// starts no run. A click outside the plot area does nothing.
+TEST_F(ErrorAgainstHView, AClickInThePlotSetsTheMeshFieldAndStartsNoRun)
+{
+    form.showErrorAgainstH(1);
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    const QRectF area = errorAgainstHPlotArea(QSizeF(view->size()));
+    const QPoint place(qRound(placeOfMeshWidth(QSizeF(view->size()), view->sweep(), 1E-5)),
+                       qRound(area.center().y()));
+    QTest::mouseClick(view, Qt::LeftButton, {}, place);
+
+    const std::string mesh = form.Mesh->text().toStdString();
+    EXPECT_EQ(mesh, meshTextFor(*view->meshWidthAt(QPointF(place)), '.'));
+    const double h = static_cast<double>(StrToFloat(mesh, '.'));
+    EXPECT_GT(h, 0.9E-5);
+    EXPECT_LT(h, 1.1E-5);
+    EXPECT_EQ(Format("%1.1e", {h}, '.'), Format("%1.1e", {*view->meshWidthAt(place)}, '.'));
+    EXPECT_FALSE(form.LastPlot.has_value()) << "the click ran the plot step";
+    EXPECT_EQ(form.StatusBar1->SimpleText(), QStringLiteral("Now you could change the parameters"));
+    EXPECT_EQ(form.Memo1->toPlainText(), QString());
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(area.left()) - 10, place.y()));
+    EXPECT_EQ(form.Mesh->text().toStdString(), mesh);
+}
+
+// The Mesh field's h stands as a green line in the picture and moves with
+// the field's text.
+TEST_F(ErrorAgainstHView, TheMeshLineFollowsTheMeshField)
+{
+    form.showErrorAgainstH(1);
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    const QSizeF size(view->size());
+    const QRectF area = errorAgainstHPlotArea(size);
+    const int top = int(area.top()) + 2, bottom = int(area.bottom()) - 2;
+    const auto column = [&](double h) { return qRound(placeOfMeshWidth(size, view->sweep(), h)); };
+    const auto hasLine = [&](double h) {
+        const QImage image = view->image();
+        return columnHolds(image, column(h), top, bottom, Channel::green) ||
+               columnHolds(image, column(h) - 1, top, bottom, Channel::green);
+    };
+    form.Mesh->setText(QStringLiteral("1E-8"));
+    EXPECT_TRUE(hasLine(1E-8));
+    EXPECT_FALSE(hasLine(1E-2));
+    form.Mesh->setText(QStringLiteral("0.01"));
+    EXPECT_TRUE(hasLine(1E-2));
+    EXPECT_FALSE(hasLine(1E-8));
+    form.Mesh->setText(QStringLiteral("no number"));
+    EXPECT_FALSE(hasLine(1E-2));
+}
+
+// An error of exactly 0 is drawn on the bottom edge: at x = 0 every second
+// difference is 0, so the blue curve runs along it.
+TEST(ErrorAgainstHPicture, ZeroErrorsRunAlongTheBottomEdgeAndTheImageIsCrispAtRatioTwo)
+{
+    const HSweep sweep = sweepErrors(0, meshWidths(-16, 0, 400));
+    const QSize size(600, 400);
+    const QImage image = errorAgainstHImage(sweep, std::nullopt, size, 2, '.');
+    EXPECT_EQ(image.size(), QSize(1200, 800));
+    EXPECT_EQ(image.devicePixelRatio(), 2);
+    const QRectF area = errorAgainstHPlotArea(QSizeF(size));
+    const int bottom = qRound(area.bottom() * 2);
+    int blue = 0;
+    for (int x = int(area.left() * 2) + 20; x < int(area.right() * 2) - 20; x += 10)
+        blue += columnHolds(image, x, bottom - 2, bottom + 2, Channel::blue) ? 1 : 0;
+    const int columns = (int(area.right() * 2) - 20 - int(area.left() * 2) - 20) / 10;
+    EXPECT_GE(blue, columns - 1);
+    // The frame is drawn once across at full resolution: the frame's rows
+    // hold dark pixels, the rows half a logical pixel inside do not.
+    const int top = qRound(area.top() * 2);
+    const int middle = qRound(area.center().x() * 2);
+    EXPECT_LT(image.pixelColor(middle, top).lightness(), 100);
+    EXPECT_GT(image.pixelColor(middle, top + 3).lightness(), 200);
+}
+
+TEST_F(ErrorAgainstHView, ItsMenuCopiesAndSavesThePictureAsPng)
+{
+    form.showErrorAgainstH(1);
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    QStringList captions;
+    for (QAction *action : view->contextMenu()->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Copy Image"),
+                                     QString::fromUtf8("&Save Image As\u2026")}));
+
+    // The menu key and Shift+F10 open the menu too.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              view->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(view, &menuKey);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->contextMenu()->isVisible(); }));
+    view->contextMenu()->close();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->contextMenu()->isVisible(); }));
+    view->contextMenu()->close();
+
+    const QSize pixels = view->size() * view->devicePixelRatioF();
+    view->copyImage();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), pixels);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = folder.filePath(QStringLiteral("errorh.png"));
+    ASSERT_TRUE(view->saveImage(name));
+    QImage saved(name, "PNG");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), pixels);
+    EXPECT_FALSE(view->saveImage(folder.filePath(QStringLiteral("no folder/errorh.png"))));
+}
