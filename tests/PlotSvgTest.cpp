@@ -93,7 +93,7 @@ TEST(PlotSvg, DocumentHoldsThePaneAndItsTexts)
 
     QXmlStreamReader xml(QByteArray::fromStdString(svg));
     QStringList texts;
-    int polylines = 0, viewports = 0;
+    int polylines = 0, clips = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -102,13 +102,16 @@ TEST(PlotSvg, DocumentHoldsThePaneAndItsTexts)
         else if (xml.name() == u"polyline") {
             ++polylines;
             EXPECT_EQ(xml.attributes().value(QStringLiteral("stroke")), u"#ff0000");
-        } else if (xml.name() == u"svg" && xml.attributes().hasAttribute(QStringLiteral("x"))) {
-            ++viewports;
-            EXPECT_EQ(xml.attributes().value(QStringLiteral("viewBox")), u"0 0 321 185");
+        } else if (xml.name() == u"clipPath") {
+            // The pane is clipped to its own size.
+            ++clips;
+            xml.readNextStartElement();
+            EXPECT_EQ(xml.attributes().value(QStringLiteral("width")), u"321");
+            EXPECT_EQ(xml.attributes().value(QStringLiteral("height")), u"185");
         }
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(viewports, 1);
+    EXPECT_EQ(clips, 1);
     EXPECT_GE(polylines, 1);
     // The labels without their padding blanks, the caption escaped and read back.
     EXPECT_EQ(texts, (QStringList{"1.7E-007", "1.0E-009", "|f'-g1| & <co>", "0", "X", "10"}));

@@ -81,12 +81,12 @@ std::string paneSvg(const VectorCanvas &canvas, const PaneTexts &texts)
     addText(svg, left + width, top + height + 16, "end", texts.xmax);
     svg += " </g>\n";
 
-    // The pane: a nested viewport at the pane's own coordinates clips what
-    // lies outside it, as the bitmap does.
-    svg += " <svg x=\"" + std::to_string(kLeftMargin) + "\" y=\"" + std::to_string(kTopMargin) +
-           "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-           "\" viewBox=\"0 0 " + std::to_string(width) + ' ' + std::to_string(height) +
-           "\" overflow=\"hidden\">\n";
+    // The pane at its own coordinates, moved into place and clipped to its
+    // size, as the bitmap cuts what lies outside it.
+    svg += " <defs><clipPath id=\"pane\"><rect x=\"0\" y=\"0\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\"/></clipPath></defs>\n";
+    svg += " <g transform=\"translate(" + std::to_string(kLeftMargin) + ' ' +
+           std::to_string(kTopMargin) + ")\" clip-path=\"url(#pane)\">\n";
     for (const auto &frame : canvas.frames()) {
         const int w = frame.x2 - frame.x1, h = frame.y2 - frame.y1;
         svg += "  <rect x=\"" + std::to_string(frame.x1) + "\" y=\"" + std::to_string(frame.y1) +
@@ -114,6 +114,6 @@ std::string paneSvg(const VectorCanvas &canvas, const PaneTexts &texts)
                                         std::to_string(pixel.y) + "\" width=\"1\" height=\"1\"/>\n";
     for (const auto &[colour, rects] : pixelsByColour)
         svg += "  <g fill=\"" + colourText(colour) + "\">\n" + rects + "  </g>\n";
-    svg += " </svg>\n</svg>\n";
+    svg += " </g>\n</svg>\n";
     return svg;
 }
