@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/FileDialogs.h"
+#include "app/RunGuard.h"
 #include "platform/DecimalSeparator.h"
 
 namespace {
@@ -142,8 +143,11 @@ void TForm1::createMenu()
     About1 = Help2->addAction(QStringLiteral("&About..."));
 
     const auto bind = [this](QAction *action, void (TForm1::*handler)(QObject *)) {
-        connect(action, &QAction::triggered, this,
-                [this, action, handler] { dispatchEvent([&] { (this->*handler)(action); }); });
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            // No command starts while a run is under way.
+            if (!RunGuard::underWay())
+                dispatchEvent([&] { (this->*handler)(action); });
+        });
     };
     bind(Open1, &TForm1::OpenClick);
     bind(Save2, &TForm1::SaveClick);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 
 // The window library's controls, as thin Qt widgets.
@@ -72,7 +73,7 @@ class TLabel : public QLabel
 
 // A status bar showing one simple text across its width, with a size grip.
 // The text is a permanent label, so menu status tips never blank it; the bar
-// takes no focus.
+// takes no focus. Right of the text, a progress bar that long runs show.
 class TStatusBar : public QStatusBar
 {
   public:
@@ -82,10 +83,18 @@ class TStatusBar : public QStatusBar
         setSizeGripEnabled(true);
         m_text->setTextFormat(Qt::PlainText);
         addPermanentWidget(m_text, 1);
+        m_progress->setRange(0, 1000);
+        m_progress->setTextVisible(false);
+        m_progress->setFixedWidth(160);
+        m_progress->setFocusPolicy(Qt::NoFocus);
+        addPermanentWidget(m_progress);
+        m_progress->hide();
     }
     QString SimpleText() const { return m_text->text(); }
     void setSimpleText(const QString &text) { m_text->setText(text); }
+    QProgressBar *progressBar() const { return m_progress; }
 
   private:
     QLabel *m_text = new QLabel(this);
+    QProgressBar *m_progress = new QProgressBar(this);
 };
