@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -245,4 +246,47 @@ TEST(ParallelRun, EscCancelsARunAndHeldInputFollowsIt)
     EXPECT_EQ(form.Mesh->text(), QStringLiteral("0.0017"));
     QApplication::processEvents();
     EXPECT_EQ(watcher.seen(), 0);
+}
+
+// A shown run whose listing outgrows a 2 GB address space ends with "Out of
+// memory" (or completes) instead of crashing, and the window still runs.
+TEST(ParallelRun, ListingWithinAnAddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setDecimalSeparator('.');
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    form.GridN->setText(QStringLiteral("4000000"));
+    form.CheckBox1->setChecked(false);
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = rlim_t(2) << 30;
+            setrlimit(RLIMIT_AS, &limit);
+            std::string error;
+            try {
+                form.Start1Click(nullptr);
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+            const bool ended = error.empty() || error == "Out of memory";
+            const bool kept = form.Memo1->toPlainText().startsWith(
+                QLatin1String("f' : 0.9999998  1.0000000  0.0000001667\n"));
+            // The window still works: a default run completes.
+            form.GridN->setText(QStringLiteral("500"));
+            form.Start1Click(nullptr);
+            const bool usable = form.StatusBar1->SimpleText() ==
+                                    QLatin1String("Now you could change the parameters") &&
+                                form.ValueX->text() == QLatin1String("10");
+            std::fprintf(stderr, "error '%s', listing kept %d, usable %d\n", error.c_str(),
+                         int(kept), int(usable));
+            std::_Exit(ended && kept && usable ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }

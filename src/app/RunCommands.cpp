@@ -67,9 +67,13 @@ class PointDisplay
 
   private:
     static constexpr qint64 kFrameMilliseconds = 16;
-    // What a listing line costs in the memo beyond its characters, measured
-    // (bench_listing), with room to spare; and the headroom the window keeps.
+    // What a listing line costs in the memo: about 190 bytes measured
+    // (bench_listing), its characters in UTF-16 and the two tree nodes of a
+    // block, with room to spare. The memo's buffers grow by doubling, so
+    // the lines it holds may want about as much again at any append. And
+    // the headroom the window keeps for itself.
     static constexpr std::uint64_t kLineBytes = 256;
+    static constexpr std::uint64_t kGrowthBytes = 192;
     static constexpr std::uint64_t kReserveBytes = std::uint64_t(64) << 20;
 
     void showValues()
@@ -88,11 +92,13 @@ class PointDisplay
     void appendLines(std::string &lines)
     {
         const auto count = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
-        const std::uint64_t need = count * kLineBytes + 4 * lines.size() + kReserveBytes;
+        const std::uint64_t need =
+            count * kLineBytes + m_listed * kGrowthBytes + 4 * lines.size() + kReserveBytes;
         if (need > memoryRoom())
             throw EOutOfMemory();
         lines.pop_back();
         m_memo->appendPlainText(latin1(lines));
+        m_listed += count;
     }
 
     TEdit *m_valueX;
@@ -103,6 +109,7 @@ class PointDisplay
     double m_x = 0;
     double m_f = 0;
     bool m_valuesBehind = false;
+    std::uint64_t m_listed = 0; // lines in the memo
 };
 
 // Computes the grid points of a run on all cores while the window stays
