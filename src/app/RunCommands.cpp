@@ -118,8 +118,10 @@ class PointDisplay
 // cancels: the points shown so far stay, and it returns false.
 bool computeGrid(TForm1 &form, bool show, char separator)
 {
-    // A piece of the listing handed to the memo at once.
-    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+    // A piece of the listing handed to the memo at once: large enough that
+    // the memo's work per line dominates, small enough that Esc and paint
+    // events wait no longer than a few hundredths of a second.
+    constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
     ParallelRun work(form, show, separator);
     RunGuard guard(&form, form.StatusBar1->progressBar());
     std::optional<PointDisplay> display;
