@@ -107,7 +107,7 @@ class ParallelRun
 
     // Shown runs keep the workers at most kAhead chunks before the caller,
     // so that listing text waiting for the window stays small.
-    static constexpr std::int64_t kAhead = 16;
+    static constexpr std::int64_t kAhead = 4;
     std::atomic<std::int64_t> m_consumed{0};
     std::mutex m_mutex;
     std::condition_variable m_progress; // a chunk was taken or the run stopped
