@@ -118,7 +118,12 @@ class Model
             return true; // "." or "E5": no digits to convert, 0
         switch (parsed->range()) {
         case reference::Range::Beyond:
-            m_invalid = true;
+            // Too large for any store while the leading digit stands below
+            // 10^5120; invalid from there on.
+            if (parsed->leadingPower() >= 5120)
+                m_invalid = true;
+            else
+                result.outcome = Outcome::Overflow;
             return true;
         case reference::Range::Unknown:
             m_known = false;

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb openbox xdotool imagemagick x11-utils
+  xvfb openbox xdotool imagemagick x11-utils xclip
+  dbus at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-urw-base35
 )
 

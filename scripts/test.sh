@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Set-up; Release build with warnings as errors and the whole test suite;
-# the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# Set-up; Release build (the default compiler, GCC) with warnings as errors
+# and the whole test suite; a clang build with warnings as errors under
+# AddressSanitizer and UndefinedBehaviorSanitizer running the same suite,
 # failing on any report, leaks included; a short run of each fuzz target.
 # FUZZ_SECONDS sets the length of each fuzz run (30 by default).
 set -euo pipefail
@@ -37,8 +38,14 @@ stage_done "Release tests"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLOPEWISE_SANITIZE=ON \
-  -DSLOPEWISE_BENCHMARKS=OFF >/dev/null
+# The sanitizer build uses clang, so that the program, the tests and the
+# benchmarks stay warning-free with both compilers (the fuzz targets below
+# are clang's too). A folder configured with another compiler starts afresh.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSLOPEWISE_SANITIZE=ON -DSLOPEWISE_WERROR=ON -DSLOPEWISE_BENCHMARKS=ON >/dev/null
 cmake --build build-asan
 stage_done "sanitizer build"
 run_ctest build-asan

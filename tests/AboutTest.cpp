@@ -119,8 +119,9 @@ TEST(AboutBox, ClosesByEveryWayAndIsDestroyed)
         {"close box", [](TAboutBox *box) { box->close(); }},
     };
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    for (const auto &[name, close] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.first);
+        const std::function<void(TAboutBox *)> &close = way.second;
         QPointer<TAboutBox> shown;
         ModalWatcher watcher([&](QWidget *modal) {
             shown = dynamic_cast<TAboutBox *>(modal);

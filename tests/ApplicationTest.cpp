@@ -55,6 +55,7 @@ struct ErrorBoxSeen
     std::string title, text;
     QList<QAbstractButton *> buttons;
     Qt::WindowModality modality = Qt::NonModal;
+    int width = 0;
 };
 
 template <typename Handler> ErrorBoxSeen dispatchAndWatch(Handler handler)
@@ -68,6 +69,7 @@ template <typename Handler> ErrorBoxSeen dispatchAndWatch(Handler handler)
         seen.text = box->text().toStdString();
         seen.buttons = box->buttons();
         seen.modality = box->windowModality();
+        seen.width = box->width();
         QTest::keyClick(box, Qt::Key_Return);
     });
     dispatchEvent(handler);
@@ -92,6 +94,17 @@ TEST(ErrorBox, AnExceptionLeavingAHandlerIsShownAndTheCallerGoesOn)
     ASSERT_EQ(seen.buttons.size(), 1);
     EXPECT_EQ(seen.modality, Qt::ApplicationModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A short message makes a narrow box; it is still wide enough for the
+// window manager to show its caption whole.
+TEST(ErrorBox, ShortMessageLeavesRoomForTheCaption)
+{
+    const ErrorBoxSeen seen = dispatchAndWatch([] { throw EOverflow(); });
+    ASSERT_EQ(seen.boxes, 1);
+    EXPECT_EQ(seen.text, "Floating point overflow.");
+    EXPECT_GE(seen.width, captionRoomWidth(QString::fromStdString(seen.title)));
+    EXPECT_GE(captionRoomWidth("File not found"), 150);
 }
 
 TEST(ErrorBox, SilentKindIsDroppedAndAFailedAllocationReadsOutOfMemory)

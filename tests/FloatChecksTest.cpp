@@ -44,7 +44,11 @@ TEST(CheckedArithmeticTest, FaultsRaiseTheirErrors)
     EXPECT_EQ(checkedDivide(1, 4), 0.25L);
     EXPECT_THROW(checkedLog10(0), EZeroDivide);
     EXPECT_THROW(checkedLog10(-1), EInvalidOp);
-    EXPECT_EQ(checkedLog10(1000), 3.0L);
+    // The program stores the logarithm as a Double. The C library's extended
+    // log10l(1000) lies one unit in the last place above 3, while a compiler
+    // that folds the call with a constant argument gives exactly 3; the
+    // stored Double is 3 either way.
+    EXPECT_EQ(storeDouble(checkedLog10(1000)), 3.0);
     EXPECT_EQ(checkedLog10(0x1p-16445L), -16445 * std::log10(2.0L)) << "subnormal operand";
 }
 

@@ -214,6 +214,7 @@ TEST(ParallelRun, EscCancelsARunAndHeldInputFollowsIt)
     form.show();
     QApplication::processEvents();
     form.GridN->setText(QStringLiteral("20000000"));
+    form.Mesh->end(false); // a key typed into Mesh goes after its text
     ModalWatcher watcher([](QWidget *box) { box->close(); });
     bool progressShown = false;
     std::chrono::steady_clock::time_point escPosted;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -15,6 +18,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "app/ParameterFile.h"
@@ -231,6 +235,20 @@ TEST_F(ParameterFileTest, SavedTextsLoadBack)
     }
 }
 
+// A field takes a pasted text beyond a line edit's usual 32767 characters,
+// and Save writes it whole.
+TEST_F(ParameterFileTest, ALongFieldTextIsSavedWhole)
+{
+    TForm1 form;
+    const std::string digits(40000, '7');
+    QApplication::clipboard()->setText(QString::fromStdString(digits));
+    form.BegX->selectAll();
+    form.BegX->paste();
+    EXPECT_EQ(form.BegX->text().size(), 40000);
+    EXPECT_EQ(save(form, pathOf("p.dat")), "");
+    EXPECT_EQ(bytesOf("p.dat"), digits + " 10.  500  0.001\r\n");
+}
+
 TEST_F(ParameterFileTest, OpenStoresTheExactValues)
 {
     writeBytes("p.dat", kExample);
@@ -272,8 +290,13 @@ TEST_F(ParameterFileTest, OpenShowsTheValuesOrFailsLeavingTheEdits)
         {"0 10 500 abc", kUntouched, "Invalid numeric input"},
         {"- 10 500 0.001", kUntouched, "Invalid numeric input"},
         {"0 10 2147483648 0.001", kUntouched, "Invalid numeric input"},
-        {"1E5000 10 500 0.001", kUntouched, "Invalid numeric input"},
+        {"1E5120 10 500 0.001", kUntouched, "Invalid numeric input"},
         {"0 10 500 1E400", kUntouched, "Floating point overflow"},
+        // Beyond the extended range, below 10^5120: too large as well.
+        {"1E5000 10 500 0.001", kUntouched, "Floating point overflow"},
+        {"0 10 500 1E4940", kUntouched, "Floating point overflow"},
+        {"0 -1E4933 500 0.001", kUntouched, "Floating point overflow"},
+        {"0 10 500 1E5119", kUntouched, "Floating point overflow"},
         // Reading goes on after an invalid token; the overflow ends it at once.
         {"abc 1E400 500 0.001", kUntouched, "Floating point overflow"},
     };
@@ -369,6 +392,7 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
         EXPECT_EQ(box.icon(), QMessageBox::Critical);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_GE(box.width(), captionRoomWidth("File not found"));
         EXPECT_EQ(box.windowModality(), Qt::NonModal);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(form.isEnabled());
@@ -378,24 +402,54 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
     }
 }
 
-TEST_F(ParameterFileTest, FailedSavesLeaveTheFolderAsItWas)
+// Qt's file dialog keeps its history and last folder in a settings file;
+// the program keeps them within the run, never under the user's home.
+// The ownerless box does not keep the program running once the main window
+// closes (the real-window test closes it so), and it goes with the window.
+TEST_F(ParameterFileTest, FileNotFoundBoxGoesWithTheMainWindow)
+{
+    QPointer<QMessageBox> box;
+    {
+        TForm1 form;
+        form.show();
+        EXPECT_EQ(open(form, QString()), "");
+        ASSERT_EQ(fileNotFoundBoxes().size(), 1);
+        box = fileNotFoundBoxes().front();
+        EXPECT_FALSE(box->testAttribute(Qt::WA_QuitOnClose));
+    }
+    EXPECT_TRUE(box.isNull());
+}
+
+TEST_F(ParameterFileTest, DialogsWriteNothingUnderTheHome)
+{
+    const QString home = QDir::homePath();
+    {
+        TForm1 form;
+        EXPECT_EQ(save(form, pathOf("p.dat")), "");
+        EXPECT_EQ(open(form, pathOf("p.dat")), "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(home + "/.config/QtProject.conf"));
+    EXPECT_FALSE(QSettings(QSettings::UserScope, "QtProject").fileName().startsWith(home + '/'));
+}
+
+TEST_F(ParameterFileTest, FailedSavesLeaveTheFilesAsTheyWere)
 {
     TForm1 form;
     EXPECT_EQ(save(form, pathOf("missing/p.dat")), "Invalid filename");
     EXPECT_EQ(entries(), QStringList());
 
-    // A read-only folder.
+    // A read-only folder: no new file, but a file in it that may be written is.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
-    writeBytes("locked/old.dat", "1 2 3 4\r\n");
+    writeBytes("locked/old.dat", "1 2 3 4 and a longer tail\r\n");
     ASSERT_EQ(chmod(pathOf("locked").toLocal8Bit().constData(), 0555), 0);
     {
         PermissionChecksScope checks;
         EXPECT_EQ(save(form, pathOf("locked/new.dat")), "File access denied");
-        EXPECT_EQ(save(form, pathOf("locked/old.dat")), "File access denied");
+        EXPECT_EQ(save(form, pathOf("locked/old.dat")), "");
     }
     ASSERT_EQ(chmod(pathOf("locked").toLocal8Bit().constData(), 0755), 0);
     EXPECT_EQ(entries(pathOf("locked")), QStringList{"old.dat"});
-    EXPECT_EQ(bytesOf("locked/old.dat"), "1 2 3 4\r\n");
+    EXPECT_EQ(bytesOf("locked/old.dat"), kExample);
 
     // A read-only file.
     writeBytes("readonly.dat", "5 6 7 8\r\n");

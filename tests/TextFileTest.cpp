@@ -4,10 +4,16 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
@@ -162,6 +168,169 @@ TEST(ReplaceFileContents, ALinkKeepsPointingAtTheReplacedFile)
     EXPECT_EQ(entriesOf(dir.path() + "/real"), QStringList({"p.dat"}));
 }
 
+namespace {
+struct FileState
+{
+    std::string contents;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    nlink_t links;
+    bool operator==(const FileState &) const = default;
+};
+
+void PrintTo(const FileState &f, std::ostream *os)
+{
+    *os << '"' << f.contents << "\" owner " << f.owner << " group " << f.group << " mode "
+        << std::oct << f.mode << std::dec << " links " << f.links;
+}
+
+FileState stateOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    stat(path.c_str(), &st);
+    return {contentsOf(path), st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink};
+}
+
+// Files of this process cannot grow beyond `bytes` while the object lives;
+// a write past the limit fails with EFBIG instead of stopping the process.
+class FileSizeLimit
+{
+  public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+  private:
+    rlimit m_saved{};
+    void (*m_handler)(int);
+};
+
+// The user and group that the tests save as when they drop the super-user's
+// rights, and another user whose files they save over.
+constexpr uid_t kSaver = 65534;
+constexpr uid_t kOtherUser = 4242;
+
+// Runs `save` in a child process as the user kSaver and returns what it
+// returned (-1 when the child could not become that user).
+int saveAsAnotherUser(const std::function<int()> &save)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped =
+            setgroups(0, nullptr) == 0 && setgid(kSaver) == 0 && setuid(kSaver) == 0;
+        _exit(dropped ? save() & 0xff : 0xff);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 0xff ? -1 : WEXITSTATUS(status);
+}
+} // namespace
+
+// Where a new file could not take the old one's place unchanged, the file is
+// written in place: it keeps its other names, and a longer old line leaves
+// no tail.
+TEST(ReplaceFileContents, AHardLinkIsWrittenInPlace)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    writeFile(folder + "/p.dat", "1234567890 1234567890 tail\r\n");
+    ASSERT_EQ(chmod((folder + "/p.dat").c_str(), 0640), 0);
+    ASSERT_EQ(link((folder + "/p.dat").c_str(), (folder + "/q.dat").c_str()), 0);
+    ASSERT_EQ(replaceFileContents(folder + "/p.dat", "1 2  3  4\r\n"), 0);
+    const FileState expected{"1 2  3  4\r\n", geteuid(), getegid(), 0640, 2};
+    EXPECT_EQ(stateOf(folder + "/p.dat"), expected);
+    EXPECT_EQ(stateOf(folder + "/q.dat"), expected);
+    ASSERT_EQ(replaceFileContents(folder + "/q.dat", "a longer line than before\r\n"), 0);
+    EXPECT_EQ(contentsOf(folder + "/p.dat"), "a longer line than before\r\n");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList({"p.dat", "q.dat"}));
+}
+
+// A write in place that fails part-way puts the old bytes back, whether the
+// new line is longer or shorter than the old one.
+TEST(ReplaceFileContents, AFailedWriteInPlacePutsTheOldBytesBack)
+{
+    for (const std::string old : {"9 9 9 9\r\n", "9 9 9 9 and a long tail\r\n"}) {
+        SCOPED_TRACE(old);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        writeFile(folder + "/p.dat", old);
+        ASSERT_EQ(link((folder + "/p.dat").c_str(), (folder + "/q.dat").c_str()), 0);
+        int code;
+        {
+            FileSizeLimit limit(4);
+            code = replaceFileContents(folder + "/p.dat", "0. 10.  500  0.001\r\n");
+        }
+        EXPECT_EQ(code, EFBIG);
+        EXPECT_EQ(contentsOf(folder + "/p.dat"), old);
+        EXPECT_EQ(stateOf(folder + "/q.dat").links, 2u);
+    }
+}
+
+// Saving as another user than the file's owner: the file keeps its owner,
+// group, mode and links. The cases need the super-user to set up the files
+// and a child process that saves with an ordinary user's rights.
+TEST(ReplaceFileContents, AnotherUsersFileKeepsWhatItWas)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to save as another user";
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    struct Row
+    {
+        const char *description;
+        std::string folder;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool linked;
+    } rows[] = {
+        {"a world-writable file in a sticky folder", "sticky", 01777, 0666, false},
+        {"a hard-linked file", "shared", 0777, 0646, true},
+        {"a file in a writable folder", "open", 0777, 0606, false},
+        {"a file in a folder that may not be written", "locked", 0755, 0666, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.description);
+        const std::string folder = root + "/" + row.folder;
+        const std::string path = folder + "/p.dat";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), row.folderMode), 0);
+        writeFile(path, "old line that is long\r\n");
+        ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(chmod(path.c_str(), row.fileMode), 0);
+        if (row.linked) {
+            ASSERT_EQ(link(path.c_str(), (folder + "/q.dat").c_str()), 0);
+        }
+        EXPECT_EQ(saveAsAnotherUser([&] { return replaceFileContents(path, "1 2  3  4\r\n"); }), 0);
+        const FileState expected{"1 2  3  4\r\n", kOtherUser, kOtherUser, row.fileMode,
+                                 nlink_t(row.linked ? 2 : 1)};
+        EXPECT_EQ(stateOf(path), expected);
+        if (row.linked) {
+            EXPECT_EQ(stateOf(folder + "/q.dat"), expected);
+        }
+        EXPECT_EQ(entriesOf(QString::fromStdString(folder)).size(), row.linked ? 2 : 1);
+    }
+    // A file the other user may only read is still refused.
+    const std::string readOnly = root + "/open/r.dat";
+    writeFile(readOnly, "old\r\n");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0644), 0);
+    EXPECT_EQ(saveAsAnotherUser([&] { return replaceFileContents(readOnly, "new\r\n"); }), 5);
+    EXPECT_EQ(contentsOf(readOnly), "old\r\n");
+}
+
 TEST(ReplaceFileContents, ADeviceIsWrittenInPlace)
 {
     EXPECT_EQ(replaceFileContents("/dev/null", "0. 10.  500  0.001\r\n"), 0);
@@ -193,7 +362,17 @@ TEST(TextReader, NumberTokens)
         // Beyond the Double range but within the extended one: storing it overflows, not reading.
         {Real, "1E400", 1E400L, 0},
         {Real, "1E-5000", 0, 0}, // below the extended range
-        {Real, "1E5000", 0, 106},
+        // Beyond the extended range: too large for any store while the
+        // leading digit stands below 10^5120, invalid from there on.
+        {Real, "1E4933", HUGE_VALL, 0},
+        {Real, "1E4940", HUGE_VALL, 0},
+        {Real, "-1E4940", -HUGE_VALL, 0},
+        {Real, "1E5000", HUGE_VALL, 0},
+        {Real, "1E5119", HUGE_VALL, 0},
+        {Real, "0.001E5122", HUGE_VALL, 0},
+        {Real, "1E5120", 0, 106},
+        {Real, "-100E5118", 0, 106},
+        {Real, "1E99999999999999999999", 0, 106},
         {Real, "+", 0, 106},
         {Real, "-", 0, 106},
         {Real, "1E", 0, 106},
@@ -307,7 +486,7 @@ TEST(TextReader, SkipLineEndsAfterCarriageReturn)
 
 TEST(TextReader, CheckRaisesTheRecordedCodeOnce)
 {
-    FileHandle file = memoryFile("abc 1E5000 3");
+    FileHandle file = memoryFile("abc 1E5120 3");
     TextReader reader(file.fd());
     reader.ReadReal();
     reader.ReadReal();

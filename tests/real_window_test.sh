@@ -5,6 +5,13 @@
 # opened and closed with Esc, Alt+F4 and File > Exit to quit. Screenshots
 # are checked for the window's size, the red and blue traces inside their
 # panes, the listing, and that closing the About box left the plots alone.
+# Then, as a new user would: a 40960-character first field saved over a
+# hard-linked file of another owner (the file keeps its names, owner and
+# mode), a file too large for a Double opened (an error box), Open cancelled
+# (the ownerless "File not found" box), both boxes wide enough for their
+# captions, and Alt+F4 on the main window while that box is open. Closing
+# the main window by its close box while the About box is open ends the
+# program too, and nothing is left under the home's .config folder.
 # A second pass at device pixel ratio 2 checks that the panes draw on
 # bitmaps of their size in device pixels.
 #
@@ -15,6 +22,21 @@ program=$(realpath "$1")
 shots=${2:-}
 work=$(mktemp -d)
 pids=()
+
+# Everything the test depends on is set here, whatever the caller exported:
+# Qt on the X display (not the offscreen platform), no scaling but the
+# test's own, "." as the decimal separator, a home and runtime folder of
+# its own, and no session bus (so that none is started and none writes
+# under the home).
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
+    QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_FONT_DPI QT_STYLE_OVERRIDE \
+    QT_QPA_PLATFORMTHEME QT_DEVICE_PIXEL_RATIO QT_USE_PHYSICAL_DPI \
+    XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME LANGUAGE
+export LC_ALL=C.UTF-8
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$HOME" "$XDG_RUNTIME_DIR"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # Ends what this script started: the program, the window manager, Xvfb.
 stop_x()
@@ -143,11 +165,10 @@ wait_for_colour()
     return 1
 }
 
-# Ends the program with the given keys; it must end with exit code 0.
-quit_program()
+# Waits for the program to end after what the argument describes; it must
+# end with exit code 0.
+expect_exit()
 {
-    xdotool windowactivate --sync "$win"
-    key "$@"
     local status=0 i
     for i in $(seq 100); do
         kill -0 "$app" 2>/dev/null || break
@@ -158,6 +179,62 @@ quit_program()
     [ "$status" -eq 0 ] || fail "exit code $status after $*"
     echo "$* ended the program with exit code 0"
 }
+
+# Ends the program with the given keys on the main window.
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key "$@"
+    expect_exit "$@"
+}
+
+# The visible window with the given title other than the main window.
+find_box()
+{
+    local i w
+    for i in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            [ "$w" != "$win" ] && echo "$w" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until no visible window other than the main window has the title.
+wait_gone()
+{
+    local i
+    for i in $(seq 100); do
+        find_box_now "$1" || return 0
+        sleep 0.1
+    done
+    fail "the window \"$1\" did not close"
+}
+
+find_box_now()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$w" != "$win" ] && return 0
+    done
+    return 1
+}
+
+# Answers the file dialog with the given title by typing a full path.
+answer_file_dialog()
+{
+    find_window "$1" >/dev/null || fail "the $1 dialog did not appear"
+    sleep 0.3
+    key ctrl+a
+    xdotool type --delay 10 "$2"
+    key Return
+    wait_gone "$1"
+}
+
+# A box's caption needs this many pixels at the least: the window manager's
+# bold title font, its icon and its three buttons.
+MIN_BOX_WIDTH=180
 
 # ---- First pass: device pixel ratio 1.
 start_x 1024x768x24
@@ -217,7 +294,76 @@ shoot
 [ "$(count_colour "$pane2" '#0000FF')" -eq "$blue" ] || fail "the second plot changed after the About box"
 echo "About box: 344x336 at $X,$Y, closed by Esc, plots unchanged"
 
+# File > Save over a file with a second name and, where the test may set
+# them, another owner and group: it keeps both names, its owner and its
+# mode. The first field holds 40960 characters, beyond a line edit's usual
+# 32767: a typed text doubled twelve times by the field's copy and paste.
+saved="$work/saved.dat"
+printf 'old contents\r\n' >"$saved"
+ln "$saved" "$work/second.dat"
+chmod 0646 "$saved"
+owner="$(id -u):$(id -g)"
+if [ "$(id -u)" -eq 0 ]; then
+    chown 4242:4242 "$saved"
+    owner=4242:4242
+fi
+for i in $(seq 4096); do printf 1234567890; done >"$work/expected.dat"
+printf ' 6.28  300  0.01\r\n' >>"$work/expected.dat"
+geometry "$win"
+xdotool mousemove "$((X + 187))" "$((Y + MENU + 24))" click 1
+sleep 0.2
+retype 1234567890
+for i in $(seq 12); do
+    key ctrl+a ctrl+c End ctrl+v
+done
+key alt+f s
+answer_file_dialog 'Save As' "$saved"
+cmp -s "$saved" "$work/expected.dat" ||
+    fail "the saved file holds $(stat -c %s "$saved") bytes, not the 40978 of the fields"
+cmp -s "$work/second.dat" "$work/expected.dat" || fail "the file's second name lost the new contents"
+[ "$(stat -c '%h %u:%g %a' "$saved")" = "2 $owner 646" ] ||
+    fail "the saved file has links, owner and mode $(stat -c '%h %u:%g %a' "$saved"), not 2 $owner 646"
+echo "Save: 40978 bytes over a file with two names, owner $owner and mode 646 kept"
+
+# File > Open of a value too large for a Double: the error box, wide
+# enough for its caption, and Enter closes it.
+printf '0 10 500 1E4940\r\n' >"$work/large.dat"
+key alt+f o
+answer_file_dialog Open "$work/large.dat"
+box=$(find_box Slopewise) || fail "no error box for 1E4940"
+geometry "$box"
+[ "$W" -ge "$MIN_BOX_WIDTH" ] || fail "the error box is $W pixels wide, too narrow for its caption"
+shoot
+[ -n "$shots" ] && cp "$work/shot.png" "$shots/error-box.png"
+echo "1E4940: error box ${W}x${H}"
+key Return
+wait_gone Slopewise
+
+# File > Open cancelled: the ownerless "File not found" box, wide enough for
+# its caption; Alt+F4 on the main window still ends the program.
+key alt+f o
+find_window Open >/dev/null || fail "the Open dialog did not appear"
+key Escape
+box=$(find_box 'File not found') || fail "no \"File not found\" box after a cancelled Open"
+geometry "$box"
+[ "$W" -ge "$MIN_BOX_WIDTH" ] || fail "the \"File not found\" box is $W pixels wide, too narrow for its caption"
+shoot
+[ -n "$shots" ] && cp "$work/shot.png" "$shots/file-not-found.png"
+echo "\"File not found\" box: ${W}x${H}"
 quit_program alt+F4
+
+# The main window's close box clicked while the modal About box is open.
+start_program
+key alt+h a
+find_window "About Slopewise" >/dev/null || fail "the About box did not appear"
+read -r _ _ top _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
+xdotool mousemove "$((X + W - top / 2))" "$((Y - top / 2))" click 1
+expect_exit "the close box while the About box is open"
+
+# Both file dialogs were used: Qt's file dialog left no settings behind.
+[ -z "$(find "$HOME/.config" -mindepth 1 2>/dev/null)" ] ||
+    fail "the program wrote under HOME/.config: $(find "$HOME/.config" -mindepth 1)"
+echo "nothing under HOME/.config"
 stop_x
 
 # ---- Second pass: device pixel ratio 2. Every place and size doubles in

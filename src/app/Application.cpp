@@ -1,9 +1,14 @@
 #include "app/Application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <new>
 
 #include "platform/Exceptions.h"
@@ -24,9 +29,44 @@ QString applicationTitle(const QString &programPath)
     return name;
 }
 
+void keepSettingsWithinTheRun()
+{
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/slopewise-XXXXXX"));
+    // Without a temporary folder the settings go to a place that no one can
+    // create, so that they are not written at all.
+    const QString path = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");
+    // On Unix the native format is the INI one; both are set all the same.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path);
+}
+
 QIcon programIcon()
 {
     return QIcon(QStringLiteral(":/icons/slopewise.png"));
+}
+
+int captionRoomWidth(const QString &caption)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // A title bar's icon and its three buttons are each about as wide as the
+    // bar is high; one more such width covers the margins between them.
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 5 * button;
+}
+
+void fitCaption(QMessageBox &box)
+{
+    // The box sets its own size from its layout whenever it is shown, so the
+    // least width goes into the layout: a row of no height across all columns.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = captionRoomWidth(box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void execModal(QDialog &box)
@@ -54,5 +94,6 @@ void HandleException(const std::exception &error)
     QMessageBox box(QMessageBox::Critical,
                     applicationTitle(QCoreApplication::applicationFilePath()),
                     errorBoxText(exceptionMessage(error)), QMessageBox::Ok);
+    fitCaption(box);
     execModal(box);
 }

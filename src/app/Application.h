@@ -6,6 +6,7 @@
 #include <utility>
 
 class QDialog;
+class QMessageBox;
 
 // The text the error box shows for an exception message: a full stop is
 // appended when the message is not empty and its last character's code is
@@ -17,8 +18,24 @@ QString errorBoxText(const QString &message);
 // case. "/usr/bin/SlopeWise.bin" gives "Slopewise".
 QString applicationTitle(const QString &programPath);
 
+// The program keeps nothing between runs, but Qt's file dialog keeps its
+// history, last folder and view in a settings file under the user's home.
+// After this call the settings of the process go to a temporary folder that
+// is removed when the process ends; the file dialogs still remember their
+// names within the run. Calling it again changes nothing.
+void keepSettingsWithinTheRun();
+
 // The program's icon, a 32 x 32 picture of 16 colours built into the program.
 QIcon programIcon();
+
+// The least width of a box whose caption the window manager's title bar
+// shows whole: the caption in a bold title font plus room for the icon at
+// its left and the buttons at its right.
+int captionRoomWidth(const QString &caption);
+
+// Widens a message box to at least captionRoomWidth of its caption; its
+// text, icon and buttons stay as they are.
+void fitCaption(QMessageBox &box);
 
 // Shows a box application-modal until it is closed; the program's windows
 // take no input meanwhile, and the window that was active before is made

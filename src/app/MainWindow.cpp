@@ -5,11 +5,14 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <cmath>
+#include <utility>
 
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/RunGuard.h"
+#include "display/PaneDescription.h"
 #include "platform/DecimalSeparator.h"
+#include "views/PaneRecording.h"
 
 namespace {
 struct Place
@@ -63,6 +66,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     createMenu();
     createTabOrder();
+    createContextMenus();
 
     // The window's size is that of its client area plus the menu bar; the
     // frame around it is the window manager's. Under a fractional device
@@ -124,12 +128,43 @@ void TForm1::createControls(QWidget *client)
     L_D2xmin = new TLabel(client, 328, 435, QStringLiteral("   "));
     Label11 = new TLabel(client, 488, 436, QStringLiteral("X"));
     L_D2xmax = new TLabel(client, 633, 435, QStringLiteral("   "));
+    nameControls();
+}
+
+// What a screen reader says for each control; nothing of it shows. The
+// parameter and value fields take their names from their captions.
+void TForm1::nameControls()
+{
+    const std::pair<TLabel *, QWidget *> captions[] = {{Label1, BegX},   {Label2, EndX},
+                                                       {Label3, GridN},  {Label4, Mesh},
+                                                       {Label5, ValueX}, {Label6, ValueF}};
+    for (const auto &[caption, field] : captions)
+        caption->setBuddy(field);
+    Memo1->setAccessibleName(QStringLiteral("Listing: Numerical, Analytic, Difference"));
+    Difference1->setAccessibleName(paneName(Label8->text(), Label10->text()));
+    Difference2->setAccessibleName(paneName(Label9->text(), Label11->text()));
+    describePanes();
+}
+
+void TForm1::describePanes()
+{
+    const PlotStyle style{CheckBox2->isChecked(), CheckBox3->isChecked()};
+    Difference1->setAccessibleDescription(
+        paneDescription({Label8->text(), Label10->text(), L_D1xmin->text(), L_D1xmax->text(),
+                         L_D1min->text(), L_D1max->text()},
+                        style));
+    Difference2->setAccessibleDescription(
+        paneDescription({Label9->text(), Label11->text(), L_D2xmin->text(), L_D2xmax->text(),
+                         L_D2min->text(), L_D2max->text()},
+                        style));
 }
 
 // File (Open, Save, Exit), Start and Clear as commands on the bar itself,
 // and Help (About...). No separators and no shortcut keys: the ampersands
 // give the access keys. Each command runs its handler through the event
-// dispatch, which shows an escaping exception in the error box.
+// dispatch, which shows an escaping exception in the error box. Start and
+// Clear are the commands that change the plots; once they have ended, the
+// panes' descriptions say what the plots now show.
 void TForm1::createMenu()
 {
     MainMenu1 = menuBar();
@@ -142,18 +177,22 @@ void TForm1::createMenu()
     Help2 = MainMenu1->addMenu(QStringLiteral("&Help"));
     About1 = Help2->addAction(QStringLiteral("&About..."));
 
-    const auto bind = [this](QAction *action, void (TForm1::*handler)(QObject *)) {
-        connect(action, &QAction::triggered, this, [this, action, handler] {
+    const auto bind = [this](QAction *action, void (TForm1::*handler)(QObject *),
+                             bool changesPlots = false) {
+        connect(action, &QAction::triggered, this, [this, action, handler, changesPlots] {
             // No command starts while a run is under way.
-            if (!RunGuard::underWay())
-                dispatchEvent([&] { (this->*handler)(action); });
+            if (RunGuard::underWay())
+                return;
+            dispatchEvent([&] { (this->*handler)(action); });
+            if (changesPlots)
+                describePanes();
         });
     };
     bind(Open1, &TForm1::OpenClick);
     bind(Save2, &TForm1::SaveClick);
     bind(Exit1, &TForm1::Exit1Click);
-    bind(Start1, &TForm1::Start1Click);
-    bind(Clear1, &TForm1::Clear1Click);
+    bind(Start1, &TForm1::Start1Click, true);
+    bind(Clear1, &TForm1::Clear1Click, true);
     bind(About1, &TForm1::AboutClick);
 }
 
@@ -183,6 +222,7 @@ bool TForm1::event(QEvent *event)
         if (!m_activatedOnce) {
             m_activatedOnce = true;
             dispatchEvent([this] { Clear1Click(this); });
+            describePanes();
         }
         break;
     case QEvent::LocaleChange:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
 #include "compute/DifferenceRun.h"
 #include "platform/Canvas.h"
@@ -11,6 +12,9 @@ struct AxisLabels;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPoint;
+class PaneRecording;
+struct PaneTexts;
 class TOpenDialog;
 class TSaveDialog;
 
@@ -32,11 +36,27 @@ class TForm1 : public QMainWindow, public RunVariables
     void OpenClick(QObject *Sender);   // app/ParameterFile.cpp
     void Exit1Click(QObject *Sender);  // app/MainWindow.cpp
 
+    // The context menus of the plot panes and the listing and their
+    // commands: views/ContextMenus.cpp. A pane's menu is built by
+    // createPaneMenu for the point of the pane it was opened at.
+    QMenu *createPaneMenu(TImage *pane, const QPoint &localPos);
+    void paneContextMenu(TImage *pane, const QPoint &localPos);
+    QMenu *createListingMenu(const QPoint &viewportPos);
+    void CopyImageClick(TImage *pane);
+    void SaveImageClick(TImage *pane);
+    void SaveListingClick(QObject *Sender);
+
     // The plot step of a run on the two panes, with the eight axis labels.
     void PlotErrors();
     // The texts of the four parameter fields, as they stand.
     ParameterTexts parameterTexts() const;
     void showAxisLabels(const AxisLabels &labels);
+
+    // Sets the panes' accessible descriptions from the axis labels and the
+    // plot options, "The pane is empty" while the labels are blank. Screen
+    // readers are told of every change. Called once a command that changes
+    // the plots has ended.
+    void describePanes();
 
     QMenuBar *MainMenu1 = nullptr;
     QAction *Start1 = nullptr;
@@ -82,14 +102,26 @@ class TForm1 : public QMainWindow, public RunVariables
     QAction *About1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
     TCheckBox *CheckBox3 = nullptr;
+    // The save dialogs of the panes' images and of the listing.
+    TSaveDialog *ImageDialog = nullptr;
+    TSaveDialog *ListingDialog = nullptr;
 
   protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // views/ContextMenus.cpp
 
   private:
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
+    void nameControls();
+    void createContextMenus(); // views/ContextMenus.cpp
+    // What the reset and the plot step draw on a pane, kept as vectors too;
+    // made at the first use, as the pane's canvas is.
+    PaneRecording &recording(TImage *pane); // views/ContextMenus.cpp
+    // The caption and the axis labels around a pane, as shown.
+    PaneTexts paneTexts(TImage *pane) const; // views/ContextMenus.cpp
 
     bool m_activatedOnce = false;
+    std::unique_ptr<PaneRecording> m_recording1, m_recording2;
 };

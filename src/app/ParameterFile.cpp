@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <string>
 
+#include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
@@ -25,13 +26,18 @@ std::string trimmedText(const TEdit *edit)
 }
 
 // Caption "File not found", text "Error". The box has no owner and is not
-// modal: the main window stays usable while it is shown.
-void showFileNotFound()
+// modal: the main window stays usable while it is shown. Closing the main
+// window still ends the program: the box does not keep it running, and it
+// goes with the main window.
+void showFileNotFound(QWidget &mainWindow)
 {
     auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("File not found"),
                                 QStringLiteral("Error"), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
+    fitCaption(*box);
+    QObject::connect(&mainWindow, &QObject::destroyed, box, [box] { delete box; });
     box->show();
 }
 } // namespace
@@ -71,7 +77,7 @@ void TForm1::OpenClick(QObject *)
 {
     OpenDialog1->Filter = kFilter;
     if (!OpenDialog1->Execute() || !FileExists(localPath(OpenDialog1->FileName))) {
-        showFileNotFound();
+        showFileNotFound(*this);
         return;
     }
     int code = 0;

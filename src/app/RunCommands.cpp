@@ -15,6 +15,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MemoryRoom.h"
 #include "platform/NumberText.h"
+#include "views/PaneRecording.h"
 
 namespace {
 QString latin1(const std::string &text)
@@ -198,8 +199,8 @@ void TForm1::Clear1Click(QObject *)
     ValueF->setText(QStringLiteral(" "));
     Memo1->clear();
     showAxisLabels(blankAxisLabels());
-    resetPane(Difference1->Canvas());
-    resetPane(Difference2->Canvas());
+    resetPane(recording(Difference1).canvas());
+    resetPane(recording(Difference2).canvas());
     Difference1->update();
     Difference2->update();
     StatusBar1->setSimpleText(QStringLiteral("Now you could change the parameters"));
@@ -208,8 +209,8 @@ void TForm1::Clear1Click(QObject *)
 void TForm1::PlotErrors()
 {
     const PlotOptions options{CheckBox2->isChecked(), CheckBox3->isChecked()};
-    showAxisLabels(plotErrors(*this, Difference1->Canvas(), Difference2->Canvas(), options,
-                              DecimalSeparator()));
+    showAxisLabels(plotErrors(*this, recording(Difference1).canvas(),
+                              recording(Difference2).canvas(), options, DecimalSeparator()));
     Difference1->update();
     Difference2->update();
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/Application.h"
+#include "app/CloseRequests.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
 
@@ -9,12 +10,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The window font and the icon hold for every window of the program,
     // the boxes and dialogs included; the launcher names the program.
+    // Nothing is kept for the next run.
     QApplication::setFont(windowFont());
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("slopewise"));
     refreshDecimalSeparator();
+    keepSettingsWithinTheRun();
 
     TForm1 Form1;
     Form1.show();
+    endProgramOnCloseRequest(Form1);
     return app.exec();
 }

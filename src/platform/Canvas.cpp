@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
@@ -168,7 +169,25 @@ void PolylineDrawer::leaveColumn(int x, int y)
     m_y = y;
 }
 
-TImage::TImage(QWidget *parent) : QWidget(parent) {}
+namespace {
+// Assistive technologies see a pane as an image (a graphic): its accessible
+// name and description are the widget's, set by the window that shows it.
+QAccessibleInterface *paneInterface(const QString &, QObject *object)
+{
+    if (auto *pane = dynamic_cast<TImage *>(object))
+        return new QAccessibleWidget(pane, QAccessible::Graphic);
+    return nullptr;
+}
+} // namespace
+
+TImage::TImage(QWidget *parent) : QWidget(parent)
+{
+    static const bool paneInterfaceInstalled = [] {
+        QAccessible::installFactory(paneInterface);
+        return true;
+    }();
+    (void)paneInterfaceInstalled;
+}
 TImage::~TImage() = default;
 
 int TImage::Width() const

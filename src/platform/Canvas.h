@@ -28,11 +28,11 @@ class PlotCanvas
     virtual int Height() const = 0;
 
     TColor penColor() const { return m_pen; }
-    void setPenColor(TColor colour) { m_pen = colour; }
+    virtual void setPenColor(TColor colour) { m_pen = colour; }
     QPoint PenPos() const { return {m_x, m_y}; }
 
     // Sets the current position; draws nothing.
-    void MoveTo(int x, int y)
+    virtual void MoveTo(int x, int y)
     {
         m_x = x;
         m_y = y;
@@ -141,6 +141,8 @@ class PolylineDrawer
 
 // An image pane. Its canvas is created on first use as a white bitmap of the
 // pane's current size in device pixels, and shown unscaled from the top-left.
+// Screen readers read it as an image (role Graphic) with the widget's
+// accessible name and description.
 class TImage : public QWidget
 {
   public:

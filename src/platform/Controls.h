@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <limits>
 
 // The window library's controls, as thin Qt widgets.
 using TMemo = QPlainTextEdit;
@@ -31,20 +32,38 @@ inline QFont windowFont(int pixelSize = 12)
 
 // A single-line edit field. A text set by the program shows from its first
 // character, as a field shows a value it is given: "-0.00318530179313799"
-// in a narrow field shows "-0.0031853..." rather than its tail.
+// in a narrow field shows "-0.0031853..." rather than its tail. The field
+// takes texts of any length, typed, pasted or set; a line edit would stop
+// at 32767 characters.
 class TEdit : public QLineEdit
 {
   public:
-    using QLineEdit::QLineEdit;
+    explicit TEdit(QWidget *parent = nullptr) : QLineEdit(parent) { setMaxLength(kNoLimit); }
+    TEdit(const QString &text, QWidget *parent) : TEdit(parent) { setText(text); }
     void setText(const QString &text)
     {
         QLineEdit::setText(text);
         setCursorPosition(0);
     }
+
+  private:
+    static constexpr int kNoLimit = std::numeric_limits<int>::max();
 };
 
+// The accessible name a caption gives the field it labels: the caption
+// without leading blanks and without the colons and blanks that end it.
+// "Starting point for X :" gives "Starting point for X".
+inline QString captionName(const QString &caption)
+{
+    qsizetype end = caption.size();
+    while (end > 0 && (caption[end - 1] == u':' || caption[end - 1].isSpace()))
+        --end;
+    return caption.left(end).trimmed();
+}
+
 // A label that sizes itself to its caption whenever the caption or its font
-// is set.
+// is set. A label with a buddy names it: the buddy's accessible name is
+// captionName() of the caption, and follows every new caption.
 class TLabel : public QLabel
 {
   public:
@@ -60,6 +79,14 @@ class TLabel : public QLabel
     {
         QLabel::setText(caption);
         adjustSize();
+        nameBuddy();
+    }
+    // The field this label stands for: screen readers read the label as its
+    // label (Qt's "labelled by" relation) and the caption as its name.
+    void setBuddy(QWidget *buddy)
+    {
+        QLabel::setBuddy(buddy);
+        nameBuddy();
     }
 
   protected:
@@ -69,11 +96,20 @@ class TLabel : public QLabel
         if (event->type() == QEvent::FontChange)
             adjustSize();
     }
+
+  private:
+    void nameBuddy()
+    {
+        if (QWidget *field = buddy())
+            field->setAccessibleName(captionName(text()));
+    }
 };
 
 // A status bar showing one simple text across its width, with a size grip.
 // The text is a permanent label, so menu status tips never blank it; the bar
-// takes no focus. Right of the text, a progress bar that long runs show.
+// takes no focus. Screen readers find the bar as "Status line"; a new text
+// is announced as a change of the text label's name, which is the text.
+// Right of the text, a progress bar that long runs show.
 class TStatusBar : public QStatusBar
 {
   public:
@@ -81,17 +117,22 @@ class TStatusBar : public QStatusBar
     {
         setFocusPolicy(Qt::NoFocus);
         setSizeGripEnabled(true);
+        setAccessibleName(QStringLiteral("Status line"));
         m_text->setTextFormat(Qt::PlainText);
         addPermanentWidget(m_text, 1);
         m_progress->setRange(0, 1000);
         m_progress->setTextVisible(false);
         m_progress->setFixedWidth(160);
         m_progress->setFocusPolicy(Qt::NoFocus);
+        m_progress->setAccessibleName(QStringLiteral("Run progress"));
         addPermanentWidget(m_progress);
         m_progress->hide();
     }
     QString SimpleText() const { return m_text->text(); }
+    // QLabel announces a new text itself, as a change of its name.
     void setSimpleText(const QString &text) { m_text->setText(text); }
+    // The label that shows the text.
+    const QLabel *textLabel() const { return m_text; }
     QProgressBar *progressBar() const { return m_progress; }
 
   private:

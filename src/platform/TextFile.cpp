@@ -1,13 +1,16 @@
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/CLocale.h"
@@ -69,6 +72,45 @@ bool isRealToken(std::string_view s)
     return i == s.size();
 }
 
+// Real tokens whose value's leading digit stands at 10^5120 or beyond are
+// invalid; below that, a value beyond the extended range is too large and
+// overflows where it is stored.
+constexpr long long kLargestReadablePower = 5120;
+
+// The power of ten of a valid real token's leading nonzero digit: "1E4940"
+// and "100E4938" give 4940, "0.05" gives -2. The exponent's value is held
+// at a bound far beyond any range, so that a long run of digits cannot
+// overflow; a token without a nonzero digit gives the least value.
+long long leadingPower(std::string_view token)
+{
+    std::size_t i = token.empty() || isDigit(token[0]) || token[0] == '.' ? 0 : 1;
+    const std::size_t pointAt = token.find('.');
+    const std::size_t exponentAt = token.find_first_of("Ee");
+    const std::size_t digitsEnd = std::min(exponentAt, token.size());
+    // The power of ten of the digit at i.
+    long long position = static_cast<long long>(std::min(pointAt, digitsEnd) - i) - 1;
+    long long leading = LLONG_MIN;
+    for (; i < digitsEnd; ++i) {
+        if (token[i] == '.')
+            continue;
+        if (token[i] != '0') {
+            leading = position;
+            break;
+        }
+        --position;
+    }
+    if (leading == LLONG_MIN || exponentAt == std::string_view::npos)
+        return leading;
+    std::size_t e = exponentAt + 1;
+    const bool negative = e < token.size() && token[e] == '-';
+    if (e < token.size() && (token[e] == '+' || token[e] == '-'))
+        ++e;
+    long long exponent = 0;
+    for (; e < token.size(); ++e)
+        exponent = std::min(exponent * 10 + (token[e] - '0'), 1000000000LL);
+    return leading + (negative ? -exponent : exponent);
+}
+
 // Writes all of `bytes` to `fd`; returns 0 or the errno of the failure.
 int writeAll(int fd, std::string_view bytes)
 {
@@ -110,7 +152,7 @@ int createTemporaryBeside(const std::string &target, mode_t mode, std::string &n
 }
 
 // Writes a device or pipe in place: it cannot be replaced by a new file.
-int writeInPlace(const std::string &path, std::string_view bytes)
+int writeDevice(const std::string &path, std::string_view bytes)
 {
     FileHandle file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     if (file.fd() < 0)
@@ -118,6 +160,105 @@ int writeInPlace(const std::string &path, std::string_view bytes)
     if (const int error = writeAll(file.fd(), bytes))
         return ioErrorCode(error, path);
     return file.close();
+}
+
+// Writes all of `bytes` at `offset`; `written` counts the bytes that
+// reached the file. Returns 0 or the errno of the failure.
+int writeAllAt(int fd, std::string_view bytes, off_t offset, std::size_t &written)
+{
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t done = ::pwrite(fd, bytes.data() + written, bytes.size() - written,
+                                      offset + static_cast<off_t>(written));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (done == 0)
+            return EIO;
+        written += static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+// The whole contents of an open file, read from its start; false when
+// they cannot be read.
+bool readWhole(int fd, std::string &contents)
+{
+    contents.clear();
+    char chunk[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, chunk, sizeof chunk, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        contents.append(chunk, static_cast<std::size_t>(got));
+        offset += got;
+    }
+}
+
+// Writes the file itself rather than a replacement, so that it keeps its
+// links, owner, mode and any other attribute. The new bytes go over the
+// old ones from the start and the file is then cut to their length; when
+// a step fails, the old bytes that were overwritten or cut off are put
+// back. That needs the old contents, which a parameter file holds in one
+// short line; a file that may be written but not read cannot be restored
+// and is left as the failed write made it.
+int writeInPlace(const std::string &path, std::string_view bytes)
+{
+    bool readable = true;
+    FileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (file.fd() < 0 && errno == EACCES) {
+        readable = false;
+        file = FileHandle(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    }
+    if (file.fd() < 0)
+        return ioErrorCode(errno, path);
+    std::string old;
+    if (readable && !readWhole(file.fd(), old))
+        return ioErrorCode(errno, path);
+
+    std::size_t written = 0;
+    int error = writeAllAt(file.fd(), bytes, 0, written);
+    // A longer old line leaves a tail to cut off; without the old contents
+    // their length is unknown, so the file is always cut then.
+    const bool cut = error == 0 && (!readable || old.size() > bytes.size());
+    if (cut && ::ftruncate(file.fd(), static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(file.fd()) != 0)
+        error = errno;
+    if (error != 0 && readable) {
+        // Only the bytes the failed write reached changed, unless the file
+        // was cut after a whole write.
+        const std::size_t changed = cut ? old.size() : std::min(written, old.size());
+        std::size_t restored = 0;
+        writeAllAt(file.fd(), std::string_view(old).substr(0, changed), 0, restored);
+        struct stat now;
+        if (::fstat(file.fd(), &now) == 0 && now.st_size != static_cast<off_t>(old.size()))
+            (void)::ftruncate(file.fd(), static_cast<off_t>(old.size()));
+        ::fsync(file.fd());
+    }
+    if (error != 0)
+        return ioErrorCode(error, path);
+    return file.close();
+}
+
+// True when a new file renamed over `old` leaves the file what it was: it
+// has one name only, no extended attributes (access lists, security labels)
+// that a new file would lack, and its folder may be written.
+bool mayReplaceByRename(const std::string &target, const struct stat &old)
+{
+    if (old.st_nlink != 1)
+        return false;
+    const ssize_t attributes = ::listxattr(target.c_str(), nullptr, 0);
+    if (attributes > 0)
+        return false;
+    return ::faccessat(AT_FDCWD, folderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // Makes the rename of a file in `folder` durable; a failure here changes
@@ -284,7 +425,7 @@ long double TextReader::ReadReal()
     // strtold reads a valid token whole, correctly rounded; one without
     // digits before its exponent ("." or "E5") it does not read, giving 0.
     const long double value = decimalToExtended(buffer);
-    if (std::isinf(value)) {
+    if (std::isinf(value) && leadingPower(token) >= kLargestReadablePower) {
         record(kInvalidNumericInput);
         return 0;
     }
@@ -334,7 +475,7 @@ int replaceFileContents(const std::string &path, std::string_view bytes)
         if (S_ISDIR(old.st_mode))
             return ioErrorCode(EISDIR);
         if (!S_ISREG(old.st_mode))
-            return writeInPlace(path, bytes);
+            return writeDevice(path, bytes);
         // The old file's own permissions decide, as they would for writing it in place.
         if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             return ioErrorCode(errno, path);
@@ -342,6 +483,8 @@ int replaceFileContents(const std::string &path, std::string_view bytes)
             target = real;
             std::free(real);
         }
+        if (!mayReplaceByRename(target, old))
+            return writeInPlace(target, bytes);
         mode = old.st_mode & 07777;
     } else if (path.empty() || errno != ENOENT) {
         return ioErrorCode(errno, path);
@@ -352,10 +495,19 @@ int replaceFileContents(const std::string &path, std::string_view bytes)
     if (file.fd() < 0)
         return ioErrorCode(errno, target);
     if (exists) {
-        // Owner first: changing it may clear the set-id bits that fchmod then restores.
+        // Owner first: changing it may clear the set-id bits that fchmod then
+        // restores. Where the new file cannot take the old one's owner, group
+        // and mode, the old file is written in place instead.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
             (void)::fchown(file.fd(), old.st_uid, old.st_gid);
-        ::fchmod(file.fd(), mode);
+        (void)::fchmod(file.fd(), mode);
+        struct stat now;
+        if (::fstat(file.fd(), &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
+            (now.st_mode & 07777) != mode) {
+            file.close();
+            ::unlink(temporary.c_str());
+            return writeInPlace(target, bytes);
+        }
     }
 
     int error = writeAll(file.fd(), bytes);
@@ -371,6 +523,10 @@ int replaceFileContents(const std::string &path, std::string_view bytes)
     if (error != 0) {
         file.close();
         ::unlink(temporary.c_str());
+        // A folder that lets a file be created but not replaced (the sticky
+        // bit over another user's file): the file itself may still be written.
+        if (exists && (error == EPERM || error == EACCES))
+            return writeInPlace(target, bytes);
         return ioErrorCode(error, target);
     }
     syncFolder(folderOf(target));

@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Text files of the run-time library: the I/O error codes, a reader of
-// numbers separated by blanks and line ends, and a writer that replaces a
-// file only once its new contents are complete.
+// numbers separated by blanks and line ends, and a writer that keeps a
+// file's old contents when writing it fails.
 //
 // A failing step records an I/O error code; a check raises EInOutError with
 // that code. The codes follow the run-time library's meanings: 2 file not
@@ -75,7 +75,10 @@ class TextReader
     // optionally "E" or "e", an optional sign and at least one digit. The
     // point is always ".". "5." reads 5, ".5" 0.5, "." and "E5" read 0; a
     // sign alone is invalid. The value is the token's correctly rounded
-    // extended number; one beyond the extended range is invalid. Storing it
+    // extended number. A value beyond the extended range reads as an
+    // infinity of its sign, too large for any store, while its decimal
+    // exponent (that of its leading digit: 1E4940 and 100E4938 have 4940)
+    // stays below 5120; from 5120 on the token is invalid. Storing the value
     // into a Double is the caller's step (storeDouble, which may overflow).
     long double ReadReal();
 
@@ -120,10 +123,15 @@ class TextReader
 // Replaces the contents of the file `path` by `bytes`, creating it when it
 // does not exist, and returns the I/O error code (0 when it went well).
 //
-// An existing file is never left damaged: the bytes go to a new file in the
-// same folder, which takes the old file's permissions (or 0666 less the
-// umask), is written whole and synced, and only then renamed over the old
-// one. On any failure the new file is removed and an existing file stays as
-// it was. A symbolic link is followed and its target replaced. A device or
-// pipe, which cannot be replaced, is written directly.
+// A failed write never destroys the old contents, and a file that is
+// replaced stays the file it was. Where a new file can take the old one's
+// place unchanged (the old file has one name, no extended attributes, an
+// owner, group and mode the new file can take, and its folder may be
+// written), the bytes go to a new file in the same folder, which is written
+// whole and synced, and only then renamed over the old one; on any failure
+// the new file is removed. Otherwise (a hard link, another user's file, a
+// folder that may not be written) the file is written in place, and the old
+// bytes are put back when that write fails. A new file takes 0666 less the
+// umask. A symbolic link is followed and its target replaced. A device or
+// pipe is written directly.
 int replaceFileContents(const std::string &path, std::string_view bytes);

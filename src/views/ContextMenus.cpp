@@ -1,0 +1,171 @@
+// The context menus of the plot panes and the listing: copy or save a pane's
+// picture, save the listing. The panes' menus open by a right click, and by
+// the menu key or Shift+F10 while the pointer is over a pane; the listing
+// keeps its usual menu with one command more.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <memory>
+
+#include "app/Application.h"
+#include "app/FileDialogs.h"
+#include "app/MainWindow.h"
+#include "display/PlotSvg.h"
+#include "platform/TextFile.h"
+#include "views/PaneExport.h"
+#include "views/PaneRecording.h"
+
+namespace {
+const QString kImageFilter = QStringLiteral("PNG image (*.png)|*.png|SVG image (*.svg)|*.svg");
+const QString kListingFilter = QStringLiteral("Text files (*.txt)|*.txt");
+
+std::string localPath(const QString &fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// A context menu asked for from the keyboard: the menu key (which the
+// window system turns into a context menu event) or Shift+F10.
+bool isKeyboardMenuRequest(const QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        return static_cast<const QContextMenuEvent *>(event)->reason() ==
+               QContextMenuEvent::Keyboard;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+}
+
+// Runs a menu command through the event dispatch, which shows an escaping
+// exception in the error box.
+template <typename Command> void bindCommand(QAction *action, QObject *context, Command command)
+{
+    QObject::connect(action, &QAction::triggered, context,
+                     [command] { dispatchEvent([&] { command(); }); });
+}
+} // namespace
+
+void TForm1::createContextMenus()
+{
+    ImageDialog = new TSaveDialog(this);
+    ImageDialog->DefaultExt = QStringLiteral("png");
+    ListingDialog = new TSaveDialog(this);
+    ListingDialog->DefaultExt = QStringLiteral("txt");
+
+    for (TImage *pane : {Difference1, Difference2}) {
+        pane->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(pane, &QWidget::customContextMenuRequested, this,
+                [this, pane](const QPoint &pos) { paneContextMenu(pane, pos); });
+    }
+    // A scroll area reports the position in its viewport's coordinates.
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const std::unique_ptr<QMenu> menu(createListingMenu(pos));
+        menu->exec(Memo1->viewport()->mapToGlobal(pos));
+    });
+    // The panes take no focus, so the keys that open a context menu reach
+    // whichever control has it; they are looked at on their way there.
+    qApp->installEventFilter(this);
+}
+
+// Copy Image, Save Image As...; commands about the point clicked follow them.
+QMenu *TForm1::createPaneMenu(TImage *pane, const QPoint & /*localPos*/)
+{
+    auto *menu = new QMenu(this);
+    bindCommand(menu->addAction(QStringLiteral("&Copy Image")), this,
+                [this, pane] { CopyImageClick(pane); });
+    bindCommand(menu->addAction(QStringLiteral("&Save Image As…")), this,
+                [this, pane] { SaveImageClick(pane); });
+    return menu;
+}
+
+void TForm1::paneContextMenu(TImage *pane, const QPoint &localPos)
+{
+    const std::unique_ptr<QMenu> menu(createPaneMenu(pane, localPos));
+    menu->exec(pane->mapToGlobal(localPos));
+}
+
+// The memo's own menu (undo, redo, cut, copy, paste, delete, select all),
+// a separator, Save Listing As...
+QMenu *TForm1::createListingMenu(const QPoint &viewportPos)
+{
+    QMenu *menu = Memo1->createStandardContextMenu(viewportPos);
+    menu->addSeparator();
+    QAction *save = menu->addAction(QStringLiteral("Save &Listing As…"));
+    bindCommand(save, this, [this, save] { SaveListingClick(save); });
+    return menu;
+}
+
+// The menu key or Shift+F10 with the pointer over a pane opens that pane's
+// menu at the pointer; anywhere else the key goes on to the focused control.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isKeyboardMenuRequest(event) || !watched->isWidgetType() ||
+        static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    const QPoint pointer = QCursor::pos();
+    QWidget *under = QApplication::widgetAt(pointer);
+    for (TImage *pane : {Difference1, Difference2}) {
+        if (under == pane) {
+            paneContextMenu(pane, pane->mapFromGlobal(pointer));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pane's bitmap as shown, one image pixel per device pixel.
+void TForm1::CopyImageClick(TImage *pane)
+{
+    QGuiApplication::clipboard()->setImage(paneImage(pane->Canvas()));
+}
+
+// PNG: the pane's bitmap pixel for pixel. SVG: the same plot as vectors,
+// with the pane's caption and axis labels as text.
+void TForm1::SaveImageClick(TImage *pane)
+{
+    ImageDialog->Filter = kImageFilter;
+    if (!ImageDialog->Execute())
+        return;
+    const std::string bytes = isSvgName(ImageDialog->FileName)
+                                  ? paneSvg(recording(pane).vectors(), paneTexts(pane))
+                                  : pngBytes(paneImage(pane->Canvas()));
+    checkInOut(replaceFileContents(localPath(ImageDialog->FileName), bytes));
+}
+
+PaneRecording &TForm1::recording(TImage *pane)
+{
+    std::unique_ptr<PaneRecording> &made = pane == Difference1 ? m_recording1 : m_recording2;
+    if (!made)
+        made = std::make_unique<PaneRecording>(*pane);
+    return *made;
+}
+
+PaneTexts TForm1::paneTexts(TImage *pane) const
+{
+    const auto texts = [](const TLabel *caption, const TLabel *max, const TLabel *min,
+                          const TLabel *xmin, const TLabel *xmax) {
+        return PaneTexts{caption->text().toStdString(), max->text().toStdString(),
+                         min->text().toStdString(), xmin->text().toStdString(),
+                         xmax->text().toStdString()};
+    };
+    if (pane == Difference1)
+        return texts(Label8, L_D1max, L_D1min, L_D1xmin, L_D1xmax);
+    return texts(Label9, L_D2max, L_D2min, L_D2xmin, L_D2xmax);
+}
+
+// The memo's lines as shown, UTF-8, each ended by LF.
+void TForm1::SaveListingClick(QObject *)
+{
+    ListingDialog->Filter = kListingFilter;
+    if (!ListingDialog->Execute())
+        return;
+    checkInOut(replaceFileContents(localPath(ListingDialog->FileName),
+                                   listingFileText(Memo1->toPlainText())));
+}

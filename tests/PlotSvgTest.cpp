@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QXmlStreamReader>
+#include <string>
+
+#include "compute/DifferenceRun.h"
+#include "display/ErrorPlots.h"
+#include "display/PlotSvg.h"
+#include "platform/VectorCanvas.h"
+
+namespace {
+RunVariables gridRun(double x0, double x1, std::int32_t nGrid, double h)
+{
+    RunVariables run;
+    run.X0 = x0;
+    run.X1 = x1;
+    run.NGrid = nGrid;
+    run.H = h;
+    prepareResults(run);
+    differenceLoop(run, [](std::int32_t, const PointModel &) {});
+    return run;
+}
+
+// Both panes reset and plotted once on bitmaps and once on vector canvases.
+struct BothPlots
+{
+    TCanvas bitmap1{321, 185}, bitmap2{321, 185};
+    VectorCanvas vector1{321, 185}, vector2{321, 185};
+    AxisLabels labels;
+
+    BothPlots(const RunVariables &source, const PlotOptions &options)
+    {
+        for (PlotCanvas *pane :
+             std::initializer_list<PlotCanvas *>{&bitmap1, &bitmap2, &vector1, &vector2})
+            resetPane(*pane);
+        RunVariables forBitmaps = source, forVectors = source;
+        labels = plotErrors(forBitmaps, bitmap1, bitmap2, options, '.');
+        plotErrors(forVectors, vector1, vector2, options, '.');
+    }
+};
+
+// The shapes a vector canvas recorded, drawn again on a bitmap.
+TCanvas redrawn(const VectorCanvas &vectors)
+{
+    TCanvas canvas(vectors.Width(), vectors.Height());
+    for (const auto &frame : vectors.frames()) {
+        canvas.setPenColor(frame.colour);
+        canvas.Rectangle(frame.x1, frame.y1, frame.x2, frame.y2);
+    }
+    for (const auto &line : vectors.polylines()) {
+        canvas.setPenColor(line.colour);
+        canvas.MoveTo(line.points.front().x(), line.points.front().y());
+        for (std::size_t i = 1; i < line.points.size(); ++i)
+            canvas.LineTo(line.points[i].x(), line.points[i].y());
+    }
+    for (const auto &pixel : vectors.pixels())
+        canvas.setPixel(pixel.x, pixel.y, pixel.colour);
+    return canvas;
+}
+} // namespace
+
+// The vectors are the plot itself: drawn again they give the bitmap's pixels,
+// for lines and single pixels, on linear and log scales.
+TEST(PlotSvg, VectorsRedrawTheBitmapExactly)
+{
+    const struct
+    {
+        double x0, x1;
+        std::int32_t n;
+        double h;
+        PlotOptions options;
+    } rows[] = {
+        {0, 10, 500, 0.001, {false, true}},
+        {0.1, 10, 500, 0.001, {true, true}}, // no zero error on a log scale
+        {0, 10, 500, 0.001, {false, false}},
+        {-4.63, 2.37, 172, 1e-6, {true, false}},
+        {0, 1, 20000, 1e-3, {false, true}}, // many points per column
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.n);
+        const BothPlots plots(gridRun(row.x0, row.x1, row.n, row.h), row.options);
+        EXPECT_EQ(redrawn(plots.vector1).bitmap(), plots.bitmap1.bitmap());
+        EXPECT_EQ(redrawn(plots.vector2).bitmap(), plots.bitmap2.bitmap());
+    }
+}
+
+TEST(PlotSvg, DocumentHoldsThePaneAndItsTexts)
+{
+    const BothPlots plots(gridRun(0, 10, 500, 0.001), {false, true});
+    const std::string svg =
+        paneSvg(plots.vector1, {"|f'-g1| & <co>", plots.labels.D1max, plots.labels.D1min,
+                                plots.labels.D1xmin, plots.labels.D1xmax});
+
+    QXmlStreamReader xml(QByteArray::fromStdString(svg));
+    QStringList texts;
+    int polylines = 0, viewports = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"text")
+            texts << xml.readElementText();
+        else if (xml.name() == u"polyline") {
+            ++polylines;
+            EXPECT_EQ(xml.attributes().value(QStringLiteral("stroke")), u"#ff0000");
+        } else if (xml.name() == u"svg" && xml.attributes().hasAttribute(QStringLiteral("x"))) {
+            ++viewports;
+            EXPECT_EQ(xml.attributes().value(QStringLiteral("viewBox")), u"0 0 321 185");
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(viewports, 1);
+    EXPECT_GE(polylines, 1);
+    // The labels without their padding blanks, the caption escaped and read back.
+    EXPECT_EQ(texts, (QStringList{"1.7E-007", "1.0E-009", "|f'-g1| & <co>", "0", "X", "10"}));
+}

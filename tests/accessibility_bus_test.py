@@ -1,0 +1,146 @@
+"""Reads the running program's accessible tree over the AT-SPI bus, the way
+a screen reader does: the names of the fields, the listing and the panes,
+the fields' labels, and after Start (Alt+S, typed with xdotool) what each
+pane's description says and that the change was announced on the bus. Run by accessibility_bus_test.sh, which provides
+the X display, the session bus and the accessibility bus."""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+FIELDS = {
+    "Starting point for X": "Starting point for X :",
+    "Final point for X": "Final point for X:",
+    "Number of grid-points for X": "Number of grid-points for X:",
+    "Mesh width": "Mesh width:",
+    "Argument value (X)": "Argument value (X):",
+    "Function value f(X)": "Function value f(X):",
+}
+LISTING = "Listing: Numerical, Analytic, Difference"
+PANES = {
+    "|f'-g1| against X":
+        "X from 0 to 10; |f'-g1| from 1.0E-009 to 1.7E-007, linear scale, lines",
+    "|f''-g2| against X":
+        "X from 0 to 10; |f''-g2| from 0.0E+000 to 8.3E-008, linear scale, lines",
+}
+EMPTY = "The pane is empty"
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok: " if condition else "FAIL: ") + message)
+    if not condition:
+        failures.append(message)
+
+
+def find_application(timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name.lower() == "slopewise":
+                return app
+        time.sleep(0.2)
+    return None
+
+
+def descendants(node, depth=0):
+    """Every accessible under node, depth first (the tree is small)."""
+    yield node
+    if depth > 30:
+        return
+    for child in node:
+        if child is not None:
+            yield from descendants(child, depth + 1)
+
+
+def by_name(app):
+    objects = {}
+    for node in descendants(app):
+        objects.setdefault(node.name, node)
+    return objects
+
+
+def labels_of(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def main():
+    app = find_application(30)
+    if app is None:
+        print("FAIL: the program did not appear on the accessibility bus")
+        return 1
+    objects = by_name(app)
+
+    for name, caption in FIELDS.items():
+        field = objects.get(name)
+        check(field is not None and field.getRoleName() == "text",
+              f"field {name!r} is a text field")
+        if field is not None:
+            check(caption in labels_of(field), f"field {name!r} is labelled by {caption!r}")
+    listing = objects.get(LISTING)
+    check(listing is not None and listing.getRoleName() == "text", f"the listing is {LISTING!r}")
+    for name in PANES:
+        pane = objects.get(name)
+        check(pane is not None and pane.getRoleName() == "image", f"pane {name!r} is an image")
+        if pane is not None:
+            check(pane.description == EMPTY,
+                  f"pane {name!r} is described as empty before a run ({pane.description!r})")
+    status = objects.get("Status line")
+    check(status is not None and status.getRoleName() == "status bar",
+          "the status bar is 'Status line'")
+
+    # What a screen reader is told. Qt's events name the object that changed;
+    # the reader then asks for its text, as this one does.
+    announced = []
+
+    def on_description(event):
+        announced.append((event.source.name, event.source.description))
+
+    pyatspi.Registry.registerEventListener(on_description,
+                                           "object:property-change:accessible-description")
+    renamed = []
+
+    def on_name(event):
+        parent = event.source.parent
+        renamed.append((parent.name if parent is not None else "", event.source.name))
+
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+
+    # Start with the default parameters, by its access key.
+    window = subprocess.run(
+        ["timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Slopewise$"],
+        check=True, capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+s"], check=True)
+
+    for name, expected in PANES.items():
+        pane = objects.get(name)
+        if pane is None:
+            continue
+        deadline = time.monotonic() + 30
+        while (name, expected) not in announced and time.monotonic() < deadline:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.05)
+        check((name, expected) in announced, f"the new description of pane {name!r} was announced")
+        check(pane.description == expected, f"pane {name!r} after Start: {pane.description!r}")
+    if status is not None:
+        texts = [child.name for child in status if child is not None]
+        check("Now you could change the parameters" in texts,
+              f"the status line reads {texts!r} after Start")
+        # The run holds the program until it ends, so the reader hears the
+        # final status; "Calculations are in progress" went by unread.
+        text = "Now you could change the parameters"
+        check(("Status line", text) in renamed, f"the status {text!r} was announced")
+
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

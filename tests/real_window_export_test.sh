@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# Runs the built program in a real X session (Xvfb with the openbox window
+# manager) and takes results away as a person would: a run with results
+# shown, a right click on each plot pane and Copy Image, whose clipboard PNG
+# must equal the pane on the screen; the same through the menu key and
+# Shift+F10 with the pointer over a pane; then the listing's context menu
+# and Save Listing As..., whose file must hold the memo's lines. A second
+# pass at device pixel ratio 2 copies a pane's bitmap in device pixels.
+#
+# Usage: real_window_export_test.sh PROGRAM [SCREENSHOT_DIR]
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=${2:-}
+work=$(mktemp -d)
+pids=()
+
+# A scratch home: the file dialog keeps its settings there.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
+
+# Ends what this script started: the program, the window manager, Xvfb.
+stop_x()
+{
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    pids=()
+}
+trap 'stop_x; rm -rf "$work"' EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [ -f "$work/shot.png" ] && [ -n "$shots" ] && cp "$work/shot.png" "$shots/export-failed.png"
+    exit 1
+}
+
+for tool in Xvfb openbox xdotool import convert compare identify xprop xwininfo xclip; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+# Xvfb picks a free display number itself and writes it to the file, so
+# parallel runs do not collide.
+start_x()
+{
+    local size=$1
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    local i
+    for i in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# The visible window with the given title, waiting for it to appear.
+find_window()
+{
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
+}
+
+key()
+{
+    xdotool key --clearmodifiers "$@"
+    sleep 0.2
+}
+
+retype()
+{
+    key ctrl+a
+    xdotool type --delay 20 "$1"
+}
+
+shoot()
+{
+    import -window root "$work/shot.png"
+}
+
+count_colour()
+{
+    convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+wait_for_colour()
+{
+    local i
+    for i in $(seq 100); do
+        shoot
+        [ "$(count_colour "$1" "$2")" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Sets X, Y, W and H to the window's client area on the screen.
+geometry()
+{
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    W=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    H=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+}
+
+# Waits until the clipboard offers the target, then writes it to the file.
+read_clipboard()
+{
+    local i
+    for i in $(seq 50); do
+        if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1"; then
+            xclip -selection clipboard -t "$1" -o >"$2" && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Right-clicks at a point of the screen and chooses a menu entry by its
+# access key.
+context_menu()
+{
+    xdotool mousemove --sync "$1" "$2"
+    xdotool click 3
+    sleep 0.5
+    key "$3"
+}
+
+# Starts the program and sets X, Y, W, H to its client area on the screen.
+start_program()
+{
+    "$program" &
+    app=$!
+    pids+=($app)
+    win=$(find_window Slopewise) || fail "the main window did not appear"
+    xdotool windowactivate --sync "$win"
+    geometry "$win"
+}
+
+# Ends the program by Alt+F4.
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key alt+F4
+    local i
+    for i in $(seq 100); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
+    wait "$app" || true
+}
+
+# ---- Device pixel ratio 1.
+start_x 1024x768x24
+unset QT_SCALE_FACTOR
+start_program
+MENU=$((H - 488))
+
+# 50 grid points, results shown: from BegX, Tab walks to GridN and on to
+# "Hide results".
+key Tab Tab
+retype 50
+key Tab Tab Tab Tab Tab space
+key alt+s
+
+for pane in 1 2; do
+    top=$((Y + MENU + (pane == 1 ? 8 : 248)))
+    rect="321x185+$((X + 328))+$top"
+    colour=$([ "$pane" -eq 1 ] && echo '#FF0000' || echo '#0000FF')
+    wait_for_colour "$rect" "$colour" || fail "no trace in pane $pane"
+    convert "$work/shot.png" -crop "$rect" +repage "$work/pane$pane.png"
+
+    context_menu $((X + 328 + 160)) $((top + 90)) c
+    rm -f "$work/copied.png"
+    read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard after Copy Image on pane $pane"
+    size=$(identify -format '%wx%h' "$work/copied.png")
+    [ "$size" = 321x185 ] || fail "the copied image of pane $pane is $size, not 321x185"
+    differ=$(compare -metric AE "$work/copied.png" "$work/pane$pane.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] || fail "the copied image of pane $pane differs from the screen in $differ pixels"
+    echo "pane $pane: Copy Image gave a 321x185 PNG equal to the pane on the screen"
+    xclip -selection clipboard -i </dev/null # empty the clipboard for the next pane
+done
+
+# The menu key and Shift+F10 open the pane's menu while the pointer is over
+# it, though the focus stays in a field.
+xdotool mousemove --sync $((X + 328 + 160)) $((Y + MENU + 248 + 90))
+for keys in Menu shift+F10; do
+    key "$keys"
+    sleep 0.3
+    key c
+    rm -f "$work/copied.png"
+    read_clipboard image/png "$work/copied.png" || fail "$keys over pane 2 did not open its menu"
+    differ=$(compare -metric AE "$work/copied.png" "$work/pane2.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] || fail "the image copied after $keys differs from pane 2 in $differ pixels"
+    echo "$keys over pane 2 opened its menu; Copy Image copied the pane"
+    xclip -selection clipboard -i </dev/null
+done
+
+# The memo's text through its own Copy, to compare the saved file with.
+memo_x=$((X + 100))
+memo_y=$((Y + MENU + 300))
+xdotool mousemove --sync "$memo_x" "$memo_y" click 1
+sleep 0.2
+key ctrl+a ctrl+c
+read_clipboard UTF8_STRING "$work/memo.txt" || fail "the memo's text did not reach the clipboard"
+lines=$(wc -l <"$work/memo.txt")
+[ "$lines" -eq 152 ] || fail "the memo shows $((lines + 1)) lines, not 153"
+
+context_menu "$memo_x" "$memo_y" l
+sleep 1
+xdotool type --delay 20 "$work/listing.txt"
+key Return
+for i in $(seq 50); do
+    [ -f "$work/listing.txt" ] && break
+    sleep 0.1
+done
+[ -f "$work/listing.txt" ] || fail "Save Listing As... wrote no file"
+printf '\n' >>"$work/memo.txt"
+cmp -s "$work/listing.txt" "$work/memo.txt" || fail "the saved listing differs from the memo's lines"
+echo "Save Listing As... wrote the memo's $((lines + 1)) lines, each ended by LF"
+[ -n "$shots" ] && shoot && cp "$work/shot.png" "$shots/export.png"
+
+quit_program
+stop_x
+
+# ---- Device pixel ratio 2: the copy is the pane's bitmap in device pixels,
+# twice the pane's size, equal to the pane on the screen.
+start_x 2048x1400x24
+export QT_SCALE_FACTOR=2
+start_program
+MENU=$((H - 976))
+key alt+s
+rect="642x370+$((X + 656))+$((Y + MENU + 16))"
+wait_for_colour "$rect" '#FF0000' || fail "no trace in pane 1 at ratio 2"
+convert "$work/shot.png" -crop "$rect" +repage "$work/pane1.png"
+context_menu $((X + 656 + 320)) $((Y + MENU + 16 + 180)) c
+rm -f "$work/copied.png"
+read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard at ratio 2"
+size=$(identify -format '%wx%h' "$work/copied.png")
+[ "$size" = 642x370 ] || fail "the copied image at ratio 2 is $size, not 642x370"
+differ=$(compare -metric AE "$work/copied.png" "$work/pane1.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || fail "the copied image at ratio 2 differs from the screen in $differ pixels"
+echo "ratio 2: Copy Image gave a 642x370 PNG equal to the pane on the screen"
+quit_program
+stop_x
+echo "PASS"
