@@ -9,6 +9,7 @@
 
 #include "app/Application.h"
 #include "app/FileDialogs.h"
+#include "app/RunGuard.h"
 #include "display/PaneDescription.h"
 #include "platform/DecimalSeparator.h"
 #include "views/PaneRecording.h"
@@ -180,6 +181,9 @@ void TForm1::createMenu()
     const auto bind = [this](QAction *action, void (TForm1::*handler)(QObject *),
                              bool changesPlots = false) {
         connect(action, &QAction::triggered, this, [this, action, handler, changesPlots] {
+            // No command starts while a run is under way.
+            if (RunGuard::underWay())
+                return;
             dispatchEvent([&] { (this->*handler)(action); });
             if (changesPlots)
                 describePanes();

@@ -1,12 +1,19 @@
 // The window's commands of a run: Start, Clear and the plot step, each a
 // sequence of steps over the engine's functions.
 #include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/RunGuard.h"
 #include "compute/DifferenceRun.h"
+#include "compute/ParallelRun.h"
 #include "display/ErrorPlots.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/MemoryRoom.h"
 #include "platform/NumberText.h"
 #include "views/PaneRecording.h"
 
@@ -18,9 +25,9 @@ QString latin1(const std::string &text)
 
 // Shows the points of a run in the value fields and the listing. The window
 // ends up exactly as if each point were shown at once, while the work is
-// what the screen can show: the value fields are set and repainted at most
-// once per display frame (and always for the last point shown), and the
-// listing lines are gathered and handed to the memo in large pieces.
+// what the screen can show: the listing takes the run's lines in large
+// pieces, and the value fields are set and repainted at most once per
+// display frame (and always for the last point shown).
 class PointDisplay
 {
   public:
@@ -36,29 +43,39 @@ class PointDisplay
     PointDisplay(const PointDisplay &) = delete;
     PointDisplay &operator=(const PointDisplay &) = delete;
 
-    void show(const PointValues &point)
+    // Appends the lines of consecutive points, each ended by '\n', and
+    // takes the last of them into the value fields when a frame has passed.
+    // Raises EOutOfMemory, appending nothing, when the listing would grow
+    // beyond the memory there is.
+    void show(std::string &lines, std::int64_t points, double x, double f)
     {
-        m_x = point.x;
-        m_f = point.f;
+        if (points == 0)
+            return;
+        appendLines(lines);
+        m_x = x;
+        m_f = f;
         m_valuesBehind = true;
         if (!m_frame.isValid() || m_frame.elapsed() >= kFrameMilliseconds)
             showValues();
-        appendListingLines(m_lines, point, m_separator);
-        if (m_lines.size() >= kChunkBytes)
-            flushLines();
     }
 
-    // Brings the fields and the memo up to the last point shown.
+    // Brings the fields up to the last point shown.
     void finish()
     {
         if (m_valuesBehind)
             showValues();
-        flushLines();
     }
 
   private:
     static constexpr qint64 kFrameMilliseconds = 16;
-    static constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+    // What a listing line costs in the memo: about 190 bytes measured
+    // (bench_listing), its characters in UTF-16 and the two tree nodes of a
+    // block, with room to spare. The memo's buffers grow by doubling, so
+    // the lines it holds may want about as much again at any append. And
+    // the headroom the window keeps for itself.
+    static constexpr std::uint64_t kLineBytes = 256;
+    static constexpr std::uint64_t kGrowthBytes = 192;
+    static constexpr std::uint64_t kReserveBytes = std::uint64_t(64) << 20;
 
     void showValues()
     {
@@ -73,13 +90,16 @@ class PointDisplay
     // One appendPlainText per piece, without the piece's last line end:
     // each line becomes a block of its own, and the first piece goes into the
     // empty memo's first block.
-    void flushLines()
+    void appendLines(std::string &lines)
     {
-        if (m_lines.empty())
-            return;
-        m_lines.pop_back();
-        m_memo->appendPlainText(latin1(m_lines));
-        m_lines.clear();
+        const auto count = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
+        const std::uint64_t need =
+            count * kLineBytes + m_listed * kGrowthBytes + 4 * lines.size() + kReserveBytes;
+        if (need > memoryRoom())
+            throw EOutOfMemory();
+        lines.pop_back();
+        m_memo->appendPlainText(latin1(lines));
+        m_listed += count;
     }
 
     TEdit *m_valueX;
@@ -90,8 +110,56 @@ class PointDisplay
     double m_x = 0;
     double m_f = 0;
     bool m_valuesBehind = false;
-    std::string m_lines; // listing lines not yet in the memo, each ended by '\n'
+    std::uint64_t m_listed = 0; // lines in the memo
 };
+
+// Computes the grid points of a run on all cores while the window stays
+// alive, showing the points when `show` is set. Ends as the loop over the
+// points on one thread ends, an error included; Esc or closing the window
+// cancels: the points shown so far stay, and it returns false.
+bool computeGrid(TForm1 &form, bool show, char separator)
+{
+    // A piece of the listing handed to the memo at once: large enough that
+    // the memo's work per line dominates, small enough that Esc and paint
+    // events wait no longer than a few hundredths of a second.
+    constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
+    ParallelRun work(form, show, separator);
+    RunGuard guard(&form, form.StatusBar1->progressBar());
+    std::optional<PointDisplay> display;
+    if (show)
+        display.emplace(form.ValueX, form.ValueF, form.Memo1, separator);
+    try {
+        bool more = false;
+        for (;;) {
+            // Ready lines go to the memo without waiting.
+            const bool ended = work.wait(std::chrono::milliseconds(more ? 0 : 10));
+            more = false;
+            if (display) {
+                ParallelRun::Shown shown;
+                more = work.takeShown(shown, kPieceBytes);
+                display->show(shown.lines, shown.count, shown.x, shown.f);
+            }
+            guard.keepAlive(work.pointsDone(), work.points());
+            if (guard.cancelled()) {
+                work.cancel();
+                if (display)
+                    display->finish();
+                return false;
+            }
+            if (ended && !more)
+                break;
+        }
+        if (display)
+            display->finish();
+    } catch (...) {
+        // An error ends the run here; the window keeps what it had shown.
+        if (display)
+            display->finish();
+        throw;
+    }
+    work.finish();
+    return true;
+}
 } // namespace
 
 void TForm1::Start1Click(QObject *Sender)
@@ -109,23 +177,13 @@ void TForm1::Start1Click(QObject *Sender)
     }
     prepareResults(*this);
 
-    // The run never returns to the event loop, so "Hide results" cannot
+    // The window takes no input during a run, so "Hide results" cannot
     // change while it goes on: reading the box once is reading it at every
     // point.
-    if (CheckBox1->isChecked()) {
-        differenceLoop(*this, [](std::int32_t, const PointModel &) {});
-    } else {
-        PointDisplay display(ValueX, ValueF, Memo1, separator);
-        try {
-            differenceLoop(*this, [&](std::int32_t i, const PointModel &model) {
-                display.show(pointValues(*this, i, model));
-            });
-        } catch (...) {
-            // An error ends the run here; the window keeps what it had shown.
-            display.finish();
-            throw;
-        }
-        display.finish();
+    if (!computeGrid(*this, !CheckBox1->isChecked(), separator)) {
+        releaseResults(*this);
+        StatusBar1->setSimpleText(QStringLiteral("Calculations cancelled"));
+        throw EAbort();
     }
 
     PlotErrors();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <limits>
 
@@ -108,6 +109,7 @@ class TLabel : public QLabel
 // The text is a permanent label, so menu status tips never blank it; the bar
 // takes no focus. Screen readers find the bar as "Status line"; a new text
 // is announced as a change of the text label's name, which is the text.
+// Right of the text, a progress bar that long runs show.
 class TStatusBar : public QStatusBar
 {
   public:
@@ -118,13 +120,22 @@ class TStatusBar : public QStatusBar
         setAccessibleName(QStringLiteral("Status line"));
         m_text->setTextFormat(Qt::PlainText);
         addPermanentWidget(m_text, 1);
+        m_progress->setRange(0, 1000);
+        m_progress->setTextVisible(false);
+        m_progress->setFixedWidth(160);
+        m_progress->setFocusPolicy(Qt::NoFocus);
+        m_progress->setAccessibleName(QStringLiteral("Run progress"));
+        addPermanentWidget(m_progress);
+        m_progress->hide();
     }
     QString SimpleText() const { return m_text->text(); }
     // QLabel announces a new text itself, as a change of its name.
     void setSimpleText(const QString &text) { m_text->setText(text); }
     // The label that shows the text.
     const QLabel *textLabel() const { return m_text; }
+    QProgressBar *progressBar() const { return m_progress; }
 
   private:
     QLabel *m_text = new QLabel(this);
+    QProgressBar *m_progress = new QProgressBar(this);
 };

@@ -1,0 +1,75 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sys/resource.h>
+
+#include "OffscreenBenchmarkMain.h"
+#include "app/MainWindow.h"
+#include "compute/DifferenceRun.h"
+#include "compute/ParallelRun.h"
+#include "platform/DecimalSeparator.h"
+
+namespace {
+// A run with results hidden over the default interval on the given number of
+// worker threads: arrays sized, the grid on the workers, arrays released.
+// The figure to compare is the real time of threads:1 against all cores.
+void BM_RunHiddenOnThreads(benchmark::State &state)
+{
+    RunVariables run;
+    run.X0 = 0;
+    run.X1 = 10;
+    run.H = 0.001;
+    run.NGrid = static_cast<std::int32_t>(state.range(0));
+    const auto threads = static_cast<unsigned>(state.range(1));
+    for (auto _ : state) {
+        prepareResults(run);
+        ParallelRun work(run, false, '.', threads);
+        while (!work.wait(std::chrono::milliseconds(10))) {
+        }
+        work.finish();
+        benchmark::DoNotOptimize(run.Diff2[run.NGrid]);
+        releaseResults(run);
+    }
+    state.SetItemsProcessed(state.iterations() * (run.NGrid + 1));
+}
+BENCHMARK(BM_RunHiddenOnThreads)
+    ->ArgNames({"N", "threads"})
+    ->Args({10000000, 1})
+    ->Args({10000000, static_cast<long>(ParallelRun::defaultThreads())})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// The whole Start handler with "Hide results" unchecked: the grid on all
+// cores, three listing lines per point into the memo, the value fields, the
+// plot. peak_MB is the process's peak resident size afterwards (run this
+// benchmark alone for the figure of one run).
+void BM_StartShown(benchmark::State &state)
+{
+    setDecimalSeparator('.');
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    form.GridN->setText(QString::number(state.range(0)));
+    form.CheckBox1->setChecked(false);
+    for (auto _ : state) {
+        form.Start1Click(nullptr);
+        state.PauseTiming();
+        if (form.Memo1->document()->blockCount() != 3 * static_cast<int>(state.range(0) + 1))
+            state.SkipWithError("the listing is not what the run shows");
+        form.Clear1Click(nullptr); // the next run's reset, not part of the figure
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
+}
+BENCHMARK(BM_StartShown)->ArgName("N")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarksWithApplication(argc, argv);
+}

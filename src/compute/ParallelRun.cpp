@@ -1,0 +1,236 @@
+#include "compute/ParallelRun.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+namespace {
+// The scalars of a run, one copy per worker, over the shared arrays.
+struct PointRun
+{
+    double X0, Dx, H;
+    double X = 0, D1 = 0, D2 = 0;
+    double *Diff1;
+    double *Diff2;
+};
+
+// The floating-point control state of the calling thread: the x87 control
+// word (precision, rounding, masked exceptions) and the SSE control and
+// status register. A new thread starts with the system's defaults; the
+// workers take over the starting thread's, so that they compute in the same
+// extended format with the same rounding and the same masked traps.
+unsigned short x87ControlWord()
+{
+    unsigned short word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+unsigned sseControl()
+{
+    unsigned word = 0;
+    asm volatile("stmxcsr %0" : "=m"(word));
+    return word;
+}
+
+void setFloatControl(unsigned short controlWord, unsigned mxcsr)
+{
+    asm volatile("fldcw %0" : : "m"(controlWord));
+    // Only the control bits; the sticky status flags start clear.
+    const unsigned control = mxcsr & ~0x3Fu;
+    asm volatile("ldmxcsr %0" : : "m"(control));
+}
+
+constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+} // namespace
+
+unsigned ParallelRun::defaultThreads()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+ParallelRun::ParallelRun(RunVariables &run, bool show, char separator, unsigned threads,
+                         std::int32_t chunkPoints)
+    : m_run(run), m_show(show), m_separator(separator), m_chunkPoints(std::max(1, chunkPoints)),
+      m_points(std::int64_t(run.NGrid) + 1),
+      m_chunkCount((m_points + m_chunkPoints - 1) / m_chunkPoints),
+      m_chunks(new Chunk[static_cast<std::size_t>(m_chunkCount)]), m_firstFailed(kNone)
+{
+    const unsigned short controlWord = x87ControlWord();
+    const unsigned mxcsr = sseControl();
+    const auto wanted =
+        static_cast<unsigned>(std::min<std::int64_t>(std::max(1u, threads), m_chunkCount));
+    m_workers.reserve(wanted);
+    for (unsigned t = 0; t < wanted; ++t) {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_running;
+        }
+        try {
+            m_workers.emplace_back([this, controlWord, mxcsr] { work(controlWord, mxcsr); });
+        } catch (const std::system_error &) {
+            // No room for another thread (an address-space limit): the
+            // workers started so far, or the caller's thread in wait(), do
+            // the work.
+            const std::lock_guard lock(m_mutex);
+            --m_running;
+            break;
+        }
+    }
+}
+
+ParallelRun::~ParallelRun()
+{
+    cancel();
+}
+
+void ParallelRun::work(unsigned short controlWord, unsigned mxcsr)
+{
+    setFloatControl(controlWord, mxcsr);
+    for (;;) {
+        if (m_cancel.load(std::memory_order_relaxed))
+            break;
+        const std::int64_t c = m_next.fetch_add(1);
+        if (c >= m_chunkCount || c > m_firstFailed.load())
+            break;
+        if (m_show) {
+            std::unique_lock lock(m_mutex);
+            m_progress.wait(lock, [&] {
+                return c < m_consumed.load() + kAhead || m_cancel.load() ||
+                       c > m_firstFailed.load();
+            });
+            if (m_cancel.load() || c > m_firstFailed.load())
+                break;
+        }
+        computeChunk(c);
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_running;
+    }
+    m_ended.notify_all();
+}
+
+void ParallelRun::computeChunk(std::int64_t c)
+{
+    Chunk &chunk = m_chunks[static_cast<std::size_t>(c)];
+    PointRun local{m_run.X0, m_run.Dx, m_run.H, 0, 0, 0, m_run.Diff1.data(), m_run.Diff2.data()};
+    const auto first = static_cast<std::int32_t>(c * m_chunkPoints);
+    const auto end = static_cast<std::int32_t>(std::min(m_points, (c + 1) * m_chunkPoints));
+    if (m_show)
+        chunk.lines.reserve(static_cast<std::size_t>(end - first) * 100);
+    for (std::int32_t i = first; i < end; ++i) {
+        if (m_cancel.load(std::memory_order_relaxed))
+            return; // stays pending: never taken
+        try {
+            const PointModel model = differencePoint(local, i);
+            if (m_show) {
+                appendListingLines(chunk.lines, pointValues(local, i, model), m_separator);
+                chunk.lastX = local.X;
+                chunk.lastF = model.f;
+                ++chunk.shownCount;
+            }
+        } catch (...) {
+            chunk.failedAt = i;
+            chunk.error = std::current_exception();
+            std::int64_t failed = m_firstFailed.load();
+            while (c < failed && !m_firstFailed.compare_exchange_weak(failed, c)) {
+            }
+            chunk.state.store(Failed, std::memory_order_release);
+            {
+                const std::lock_guard lock(m_mutex);
+            }
+            m_progress.notify_all();
+            return;
+        }
+    }
+    chunk.state.store(Done, std::memory_order_release);
+    m_pointsDone.fetch_add(end - first, std::memory_order_relaxed);
+}
+
+bool ParallelRun::wait(std::chrono::milliseconds timeout)
+{
+    if (m_workers.empty()) {
+        // No worker could start: the caller's thread computes a chunk at a
+        // time.
+        if (m_cancel.load())
+            return true;
+        const std::int64_t c = m_next.fetch_add(1);
+        if (c >= m_chunkCount || c > m_firstFailed.load())
+            return true;
+        computeChunk(c);
+        return false;
+    }
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, timeout, [this] { return m_running == 0; });
+}
+
+bool ParallelRun::takeShown(Shown &shown, std::size_t maxBytes)
+{
+    bool took = false;
+    while (m_taken < m_chunkCount && shown.lines.size() < maxBytes) {
+        Chunk &chunk = m_chunks[static_cast<std::size_t>(m_taken)];
+        const int state = chunk.state.load(std::memory_order_acquire);
+        if (state == Pending)
+            break;
+        took = true;
+        shown.lines += chunk.lines;
+        if (chunk.shownCount > 0) {
+            shown.count += chunk.shownCount;
+            shown.x = chunk.lastX;
+            shown.f = chunk.lastF;
+        }
+        std::string().swap(chunk.lines);
+        // Nothing after a failed chunk belongs to the run.
+        m_taken = state == Failed ? m_chunkCount : m_taken + 1;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_consumed.store(m_taken);
+        }
+        m_progress.notify_all();
+    }
+    return took;
+}
+
+void ParallelRun::cancel()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancel.store(true);
+    }
+    m_progress.notify_all();
+    join();
+}
+
+void ParallelRun::join()
+{
+    if (m_joined)
+        return;
+    m_joined = true;
+    for (std::thread &worker : m_workers)
+        worker.join();
+}
+
+void ParallelRun::finish()
+{
+    join();
+    const std::int64_t failed = m_firstFailed.load();
+    if (failed == kNone) {
+        // The run's X, D1 and D2 are those of its last point: computed once
+        // more here, with the same bits in the arrays.
+        differencePoint(m_run, m_run.NGrid);
+        return;
+    }
+    const Chunk &chunk = m_chunks[static_cast<std::size_t>(failed)];
+    const std::int32_t j = chunk.failedAt;
+    // The single-threaded loop never reached the points after j: their
+    // elements keep the zeros the arrays were sized with.
+    std::fill(m_run.Diff1.begin() + j, m_run.Diff1.end(), 0.0);
+    std::fill(m_run.Diff2.begin() + j, m_run.Diff2.end(), 0.0);
+    // The point before leaves X, D1 and D2 as the failing point finds them;
+    // the failing point, computed again, fails in the same step.
+    if (j > 0)
+        differencePoint(m_run, j - 1);
+    differencePoint(m_run, j);
+    std::rethrow_exception(chunk.error);
+}

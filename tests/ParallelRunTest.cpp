@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ModalWatcher.h"
+#include "app/MainWindow.h"
+#include "compute/DifferenceRun.h"
+#include "compute/ParallelRun.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+
+namespace {
+// A parameter set of a run, and what the run leaves.
+struct Case
+{
+    const char *what;
+    double x0, x1;
+    std::int32_t n;
+    double h;
+};
+
+struct Outcome
+{
+    RunVariables run;
+    std::string listing, error;
+    std::int64_t shown = 0;
+    double lastX = 0, lastF = 0;
+};
+
+RunVariables prepared(const Case &c)
+{
+    RunVariables run;
+    run.X0 = c.x0;
+    run.X1 = c.x1;
+    run.NGrid = c.n;
+    run.H = c.h;
+    // What an earlier run left: a point failing at once keeps it.
+    run.X = 123.5;
+    run.D1 = -7;
+    run.D2 = 0.25;
+    prepareResults(run);
+    return run;
+}
+
+// The loop on one thread, showing each point as the window does.
+Outcome singleThreaded(const Case &c, bool show)
+{
+    Outcome out;
+    out.run = prepared(c);
+    try {
+        differenceLoop(out.run, [&](std::int32_t i, const PointModel &model) {
+            if (!show)
+                return;
+            appendListingLines(out.listing, pointValues(out.run, i, model), '.');
+            ++out.shown;
+            out.lastX = out.run.X;
+            out.lastF = model.f;
+        });
+    } catch (const Exception &error) {
+        out.error = error.what();
+    }
+    return out;
+}
+
+Outcome threaded(const Case &c, bool show, unsigned threads, std::int32_t chunk)
+{
+    Outcome out;
+    out.run = prepared(c);
+    ParallelRun work(out.run, show, '.', threads, chunk);
+    // Small pieces: the lines are taken while the workers go on.
+    const auto take = [&] {
+        ParallelRun::Shown piece;
+        const bool took = work.takeShown(piece, 100);
+        out.listing += piece.lines;
+        if (piece.count > 0) {
+            out.shown += piece.count;
+            out.lastX = piece.x;
+            out.lastF = piece.f;
+        }
+        return took;
+    };
+    for (bool ended = false; !ended;) {
+        ended = work.wait(std::chrono::milliseconds(1));
+        while (take()) {
+        }
+    }
+    try {
+        work.finish();
+    } catch (const Exception &error) {
+        out.error = error.what();
+    }
+    return out;
+}
+
+bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+const Case kCases[] = {
+    {"defaults", 0, 10, 500, 0.001},
+    {"one interval", 0, 0.02, 1, 0.001},
+    {"step rounds the last point", -4.63, 2.37, 172, 0.001},
+    {"arguments round to the point", 1e20, 2e20, 3000, 0.001},
+    {"wide mesh", -20, 20, 9973, 1e-8},
+    // X + H beyond the Double range at the first point.
+    {"overflow at the first point", 1.7e308, 1.79e308, 100, 1e308},
+    // D2 exceeds the Double range next to 0, at the first point.
+    {"second derivative overflow", 9.332636185032189e-302, 1, 1, 1e-315},
+    // X + H = X + 9.5e307 passes DBL_MAX from X = 8.48e307 on: point 499.
+    {"overflow in the middle", 0, 1.7e308, 1000, 9.5e307},
+    // Only the last point, 1.7e308, has X + H beyond DBL_MAX.
+    {"overflow at the last point", 0, 1.7e308, 1000, 9.78e306},
+};
+
+void expectSame(const Outcome &one, const Outcome &many)
+{
+    EXPECT_EQ(many.error, one.error);
+    EXPECT_TRUE(sameBits(many.run.X, one.run.X)) << many.run.X << " " << one.run.X;
+    EXPECT_TRUE(sameBits(many.run.D1, one.run.D1)) << many.run.D1 << " " << one.run.D1;
+    EXPECT_TRUE(sameBits(many.run.D2, one.run.D2)) << many.run.D2 << " " << one.run.D2;
+    EXPECT_TRUE(sameBits(many.run.Diff1, one.run.Diff1));
+    EXPECT_TRUE(sameBits(many.run.Diff2, one.run.Diff2));
+    EXPECT_EQ(many.shown, one.shown);
+    EXPECT_TRUE(many.listing == one.listing);
+    EXPECT_TRUE(sameBits(many.lastX, one.lastX));
+    EXPECT_TRUE(sameBits(many.lastF, one.lastF));
+}
+} // namespace
+
+TEST(ParallelRun, SameBitsAsTheLoopOnOneThread)
+{
+    // Thread counts and chunk sizes that cut the grid every way: one worker,
+    // chunks of one point, chunks that do not divide the grid.
+    const struct
+    {
+        unsigned threads;
+        std::int32_t chunk;
+    } splits[] = {{1, 4096}, {2, 1}, {3, 7}, {4, 64}, {ParallelRun::defaultThreads(), 4096}};
+    for (const Case &c : kCases) {
+        for (const bool show : {false, true}) {
+            const Outcome one = singleThreaded(c, show);
+            for (const auto &split : splits) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (show ? ", shown" : ", hidden") << ", threads "
+                             << split.threads << ", chunk " << split.chunk);
+                expectSame(one, threaded(c, show, split.threads, split.chunk));
+            }
+        }
+    }
+    // The failing cases fail where the comments say.
+    EXPECT_EQ(singleThreaded(kCases[7], true).shown, 499);
+    EXPECT_EQ(singleThreaded(kCases[8], true).shown, 1000);
+    EXPECT_EQ(singleThreaded(kCases[5], true).error, "Floating point overflow");
+}
+
+// The window's Start gives the listing, the value fields and the error of
+// the loop on one thread.
+TEST(ParallelRun, StartShowsWhatTheLoopOnOneThreadShows)
+{
+    setDecimalSeparator('.');
+    for (const Case &c : {kCases[0], kCases[4], kCases[7], kCases[8]}) {
+        SCOPED_TRACE(c.what);
+        TForm1 form;
+        const Outcome one = singleThreaded(c, true);
+        form.BegX->setText(QString::fromStdString(FloatToStr(c.x0, '.')));
+        form.EndX->setText(QString::fromStdString(FloatToStr(c.x1, '.')));
+        form.GridN->setText(QString::number(c.n));
+        form.Mesh->setText(QString::fromStdString(FloatToStr(c.h, '.')));
+        form.CheckBox1->setChecked(false);
+        std::string error;
+        try {
+            form.Start1Click(nullptr);
+        } catch (const Exception &e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, one.error);
+        std::string listing = one.listing;
+        listing.pop_back();
+        EXPECT_TRUE(form.Memo1->toPlainText().toStdString() == listing);
+        EXPECT_EQ(form.ValueX->text().toStdString(), FloatToStr(one.lastX, '.'));
+        EXPECT_EQ(form.ValueF->text().toStdString(), FloatToStr(one.lastF, '.'));
+        if (!error.empty()) {
+            EXPECT_TRUE(sameBits(form.X, one.run.X));
+            EXPECT_TRUE(sameBits(form.Diff1, one.run.Diff1));
+            EXPECT_TRUE(sameBits(form.Diff2, one.run.Diff2));
+        }
+    }
+}
+
+// Esc during a long run: the run stops where it is, with no box; the arrays
+// are released and the status line says so. Input that came during the run
+// is held and delivered after it; a menu command does not start meanwhile.
+TEST(ParallelRun, EscCancelsARunAndHeldInputFollowsIt)
+{
+    setDecimalSeparator('.');
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    form.GridN->setText(QStringLiteral("20000000"));
+    form.Mesh->end(false); // a key typed into Mesh goes after its text
+    ModalWatcher watcher([](QWidget *box) { box->close(); });
+    bool progressShown = false;
+    std::chrono::steady_clock::time_point escPosted;
+    // The first timer fires once the run handles events: it has begun.
+    QTimer::singleShot(0, &form, [&] {
+        QCoreApplication::postEvent(form.Mesh, new QKeyEvent(QEvent::KeyPress, Qt::Key_7,
+                                                             Qt::NoModifier, QStringLiteral("7")));
+        form.About1->trigger(); // would open the About box
+        QTimer::singleShot(600, &form, [&] {
+            progressShown = form.StatusBar1->progressBar()->isVisible();
+            EXPECT_EQ(form.Mesh->text(), QStringLiteral("0.001")); // held
+            QCoreApplication::postEvent(
+                form.Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            escPosted = std::chrono::steady_clock::now();
+        });
+    });
+    form.Start1->trigger();
+    const auto took = std::chrono::steady_clock::now() - escPosted;
+    EXPECT_EQ(form.StatusBar1->SimpleText(), QStringLiteral("Calculations cancelled"));
+    // Far more than the run needs to stop, for a busy machine.
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(form.StatusBar1->progressBar()->isVisible());
+    EXPECT_EQ(form.Diff1.capacity(), 0u);
+    EXPECT_EQ(form.Diff2.capacity(), 0u);
+    // No plot: the plot step was skipped, the axis labels stay blank.
+    EXPECT_EQ(form.L_D1max->text(), QStringLiteral("          "));
+    // The held key arrives once the event loop runs again.
+    QApplication::processEvents();
+    EXPECT_EQ(form.Mesh->text(), QStringLiteral("0.0017"));
+    QApplication::processEvents();
+    EXPECT_EQ(watcher.seen(), 0);
+}
+
+// A shown run whose listing outgrows a 2 GB address space ends with "Out of
+// memory" (or completes) instead of crashing, and the window still runs.
+TEST(ParallelRun, ListingWithinAnAddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setDecimalSeparator('.');
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    form.GridN->setText(QStringLiteral("4000000"));
+    form.CheckBox1->setChecked(false);
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = rlim_t(2) << 30;
+            setrlimit(RLIMIT_AS, &limit);
+            std::string error;
+            try {
+                form.Start1Click(nullptr);
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+            const bool ended = error.empty() || error == "Out of memory";
+            const bool kept = form.Memo1->toPlainText().startsWith(
+                QLatin1String("f' : 0.9999998  1.0000000  0.0000001667\n"));
+            // The window still works: a default run completes.
+            form.GridN->setText(QStringLiteral("500"));
+            form.Start1Click(nullptr);
+            const bool usable = form.StatusBar1->SimpleText() ==
+                                    QLatin1String("Now you could change the parameters") &&
+                                form.ValueX->text() == QLatin1String("10");
+            std::fprintf(stderr, "error '%s', listing kept %d, usable %d\n", error.c_str(),
+                         int(kept), int(usable));
+            std::_Exit(ended && kept && usable ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
+}

@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Long runs in a real X session (Xvfb with openbox): during a hidden run of
+# N = 20,000,000 the progress bar in the status bar advances, Esc ends the
+# run with "Calculations cancelled" in the status line, a default Start
+# afterwards draws the usual plot, and Alt+F4 during a run ends the program
+# with exit code 0.
+#
+# The status line is read from the screen: the text "Calculations cancelled"
+# starts with the same word as "Calculations are in progress" and is shorter
+# than it, which is shorter than "Now you could change the parameters".
+#
+# Usage: real_window_longrun_test.sh PROGRAM [SCREENSHOT_DIR]
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=${2:-}
+work=$(mktemp -d)
+pids=()
+
+# Ends what this script started: the program, the window manager, Xvfb.
+stop_x()
+{
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    pids=()
+}
+trap 'stop_x; rm -rf "$work"' EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [ -f "$work/shot.png" ] && [ -n "$shots" ] && cp "$work/shot.png" "$shots/failed.png"
+    exit 1
+}
+
+for tool in Xvfb openbox xdotool import convert xprop xwininfo; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+# Xvfb picks a free display number itself and writes it to the file, so
+# parallel runs do not collide.
+start_x()
+{
+    local size=$1
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    local i
+    for i in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# The visible window with the given title, waiting for it to appear.
+find_window()
+{
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
+}
+
+key()
+{
+    xdotool key --clearmodifiers "$@"
+    sleep 0.2
+}
+
+# Replaces the focused field's text by what a person types.
+retype()
+{
+    key ctrl+a
+    xdotool type --delay 20 "$1"
+}
+
+shoot()
+{
+    import -window root "$work/shot.png"
+}
+
+# How many pixels of exactly this colour the rectangle W x H + X + Y holds.
+count_colour()
+{
+    convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# How many dark pixels (text) the rectangle holds.
+count_dark()
+{
+    convert "$work/shot.png" -crop "$1" +repage -colorspace gray -threshold 40% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The colour of one pixel as #RRGGBB.
+pixel()
+{
+    convert "$work/shot.png" -format "#%[hex:p{$1,$2}]" info: | cut -c1-7
+}
+
+# Sets X, Y, W and H to the window's client area on the screen.
+geometry()
+{
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    W=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    H=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+}
+
+# Starts the program and sets X, Y (the client area's top-left on the
+# screen, in device pixels), W, H and MENU (the menu bar's height).
+start_program()
+{
+    "$program" &
+    app=$!
+    pids+=($app)
+    win=$(find_window Slopewise) || fail "the main window did not appear"
+    xdotool windowactivate --sync "$win"
+    geometry "$win"
+    echo "main window: ${W}x${H} at $X,$Y"
+}
+
+# Waits until the rectangle shows at least one pixel of the colour.
+wait_for_colour()
+{
+    local i
+    for i in $(seq 100); do
+        shoot
+        [ "$(count_colour "$1" "$2")" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Ends the program with the given keys; it must end with exit code 0.
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key "$@"
+    local status=0 i
+    for i in $(seq 100); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after $*"
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status after $*"
+    echo "$* ended the program with exit code 0"
+}
+
+# The width of the dark text in the rectangle (0 when there is none).
+text_width()
+{
+    convert "$work/shot.png" -crop "$1" +repage -colorspace gray -threshold 50% -negate -trim \
+        +repage -format '%w' info: 2>/dev/null || echo 0
+}
+
+# How many pixels differ between two screenshots inside the rectangle.
+changed_pixels()
+{
+    convert "$1" -crop "$3" +repage "$work/a.png"
+    convert "$2" -crop "$3" +repage "$work/b.png"
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+start_x 1024x768x24
+unset QT_SCALE_FACTOR
+start_program
+MENU=$((H - 488))
+status_text="400x17+$((X + 4))+$((Y + H - 18))"
+status_word="60x17+$((X + 4))+$((Y + H - 18))"
+progress="180x19+$((X + W - 200))+$((Y + H - 19))"
+pane1="319x183+$((X + 329))+$((Y + MENU + 9))"
+
+shoot
+idle_width=$(text_width "$status_text")
+cp "$work/shot.png" "$work/idle.png"
+
+# A hidden run of 20,000,000 points: GridN is the third field.
+key Tab Tab
+retype 20000000
+key alt+s
+# The bar appears once the run has lasted a moment.
+shown=0
+for i in $(seq 50); do
+    sleep 0.1
+    shoot
+    shown=$(changed_pixels "$work/idle.png" "$work/shot.png" "$progress")
+    [ "$shown" -gt 100 ] && break
+done
+cp "$work/shot.png" "$work/first.png"
+running_width=$(text_width "$status_text")
+sleep 1
+shoot
+cp "$work/shot.png" "$work/second.png"
+[ -n "$shots" ] && cp "$work/second.png" "$shots/longrun_progress.png"
+advanced=$(changed_pixels "$work/first.png" "$work/second.png" "$progress")
+echo "status text widths: idle $idle_width, running $running_width;" \
+    "progress bar: $shown pixels shown, $advanced pixels advanced in a second"
+[ "$running_width" -gt 0 ] && [ "$running_width" -lt "$idle_width" ] ||
+    fail "the status line does not read 'Calculations are in progress' during the run"
+[ "$shown" -gt 100 ] || fail "no progress bar in the status bar during the run"
+[ "$advanced" -gt 0 ] || fail "the progress bar did not advance in a second"
+
+# Esc cancels.
+key Escape
+cancelled_width=0
+for i in $(seq 50); do
+    shoot
+    cancelled_width=$(text_width "$status_text")
+    [ "$cancelled_width" -gt 0 ] && [ "$cancelled_width" -lt "$running_width" ] && break
+    sleep 0.1
+done
+[ -n "$shots" ] && cp "$work/shot.png" "$shots/longrun_cancelled.png"
+word=$(changed_pixels "$work/second.png" "$work/shot.png" "$status_word")
+hidden=$(changed_pixels "$work/idle.png" "$work/shot.png" "$progress")
+echo "after Esc: status text width $cancelled_width, first word changed in $word pixels," \
+    "progress area differs from idle in $hidden pixels"
+[ "$cancelled_width" -gt 0 ] && [ "$cancelled_width" -lt "$running_width" ] &&
+    [ "$word" -eq 0 ] || fail "Esc did not end the run with 'Calculations cancelled'"
+[ "$hidden" -eq 0 ] || fail "the progress bar stayed after the run"
+[ "$(count_colour "$pane1" '#FF0000')" -eq 0 ] || fail "a cancelled run drew a plot"
+
+# A default Start draws the usual plot.
+retype 500
+key alt+s
+wait_for_colour "$pane1" '#FF0000' || fail "no red trace after a cancelled run"
+red=$(count_colour "$pane1" '#FF0000')
+echo "default run after the cancel: $red red pixels in pane 1"
+[ "$red" -ge 200 ] || fail "the red trace is too short ($red pixels)"
+
+# Alt+F4 during a run ends the program with exit code 0.
+retype 20000000
+key alt+s
+sleep 1
+quit_program alt+F4
+stop_x
+echo "PASS"
