@@ -188,7 +188,7 @@ class BadInput : public ::testing::Test
         EXPECT_EQ(start(), "");
         EXPECT_EQ(status(), kCompleted);
         EXPECT_EQ(form.ValueX->text(), "10");
-        EXPECT_EQ(form.Memo1->document()->blockCount(), 3 * 501);
+        EXPECT_EQ(form.Memo1->toPlainText().split(u'\n').size(), 3 * 501);
         EXPECT_TRUE(form.Diff1.empty());
         form.CheckBox1->setChecked(true);
     }

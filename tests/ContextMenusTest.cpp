@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -359,9 +358,10 @@ TEST_F(ContextMenus, SaveListingAsWritesTheMemoLines)
     // A line typed into the memo is saved as shown, too.
     form.Memo1->appendPlainText(QString::fromUtf8("typed µ"));
     std::string expected;
-    for (QTextBlock block = form.Memo1->document()->begin(); block.isValid(); block = block.next())
-        expected += text(block.text()) + '\n';
-    ASSERT_EQ(form.Memo1->document()->blockCount(), 3 * 5 + 1);
+    const QStringList lines = form.Memo1->toPlainText().split(u'\n');
+    for (const QString &line : lines)
+        expected += text(line) + '\n';
+    ASSERT_EQ(lines.size(), 3 * 5 + 1);
 
     const std::unique_ptr<QMenu> menu(form.createListingMenu(QPoint(10, 10)));
     EXPECT_EQ(saveThrough(entry(*menu, "Save &Listing As…"), pathOf("listing"),

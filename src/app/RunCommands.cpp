@@ -23,6 +23,27 @@ QString latin1(const std::string &text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The listing lines of whole points, each point's three lines ended by '\n'
+// but the last, as text for the memo: the line ends within a point become
+// line separators, those between points stay paragraph ends.
+QString pointBlocks(const std::string &lines)
+{
+    QString text(static_cast<qsizetype>(lines.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    int lineInPoint = 0;
+    for (const char c : lines) {
+        if (c != '\n') {
+            *out++ = QLatin1Char(c);
+        } else if (++lineInPoint < 3) {
+            *out++ = QChar::LineSeparator;
+        } else {
+            *out++ = u'\n';
+            lineInPoint = 0;
+        }
+    }
+    return text;
+}
+
 // Shows the points of a run in the value fields and the listing. The window
 // ends up exactly as if each point were shown at once, while the work is
 // what the screen can show: the listing takes the run's lines in large
@@ -87,9 +108,12 @@ class PointDisplay
         m_frame.start();
     }
 
-    // One appendPlainText per piece, without the piece's last line end:
-    // each line becomes a block of its own, and the first piece goes into the
-    // empty memo's first block.
+    // One appendPlainText per piece, without the piece's last line end; the
+    // first piece goes into the empty memo's first block. Each point's three
+    // lines form one block, parted by line separators (U+2028): the memo
+    // shows, selects and copies them as three lines, and its plain text has
+    // a '\n' there, while a block costs the memo three times the memory and
+    // the time of a line within one.
     void appendLines(std::string &lines)
     {
         const auto count = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
@@ -98,7 +122,7 @@ class PointDisplay
         if (need > memoryRoom())
             throw EOutOfMemory();
         lines.pop_back();
-        m_memo->appendPlainText(latin1(lines));
+        m_memo->appendPlainText(pointBlocks(lines));
         m_listed += count;
     }
 
