@@ -12,112 +12,7 @@
 # Usage: real_window_longrun_test.sh PROGRAM [SCREENSHOT_DIR]
 set -euo pipefail
 
-program=$(realpath "$1")
-shots=${2:-}
-work=$(mktemp -d)
-pids=()
-
-# Ends what this script started: the program, the window manager, Xvfb.
-stop_x()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    pids=()
-}
-trap 'stop_x; rm -rf "$work"' EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    [ -f "$work/shot.png" ] && [ -n "$shots" ] && cp "$work/shot.png" "$shots/failed.png"
-    exit 1
-}
-
-for tool in Xvfb openbox xdotool import convert xprop xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-
-# Xvfb picks a free display number itself and writes it to the file, so
-# parallel runs do not collide.
-start_x()
-{
-    local size=$1
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>/dev/null &
-    pids+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    for i in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    fail "openbox did not start"
-}
-
-# The visible window with the given title, waiting for it to appear.
-find_window()
-{
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
-}
-
-key()
-{
-    xdotool key --clearmodifiers "$@"
-    sleep 0.2
-}
-
-# Replaces the focused field's text by what a person types.
-retype()
-{
-    key ctrl+a
-    xdotool type --delay 20 "$1"
-}
-
-shoot()
-{
-    import -window root "$work/shot.png"
-}
-
-# How many pixels of exactly this colour the rectangle W x H + X + Y holds.
-count_colour()
-{
-    convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
-        -format '%[fx:round(mean*w*h)]' info:
-}
-
-# How many dark pixels (text) the rectangle holds.
-count_dark()
-{
-    convert "$work/shot.png" -crop "$1" +repage -colorspace gray -threshold 40% -negate \
-        -format '%[fx:round(mean*w*h)]' info:
-}
-
-# The colour of one pixel as #RRGGBB.
-pixel()
-{
-    convert "$work/shot.png" -format "#%[hex:p{$1,$2}]" info: | cut -c1-7
-}
-
-# Sets X, Y, W and H to the window's client area on the screen.
-geometry()
-{
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-    W=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
-    H=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
-}
+source "$(dirname "$0")/x_session.sh"
 
 # Starts the program and sets X, Y (the client area's top-left on the
 # screen, in device pixels), W, H and MENU (the menu bar's height).
@@ -130,18 +25,6 @@ start_program()
     xdotool windowactivate --sync "$win"
     geometry "$win"
     echo "main window: ${W}x${H} at $X,$Y"
-}
-
-# Waits until the rectangle shows at least one pixel of the colour.
-wait_for_colour()
-{
-    local i
-    for i in $(seq 100); do
-        shoot
-        [ "$(count_colour "$1" "$2")" -gt 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
 }
 
 # Ends the program with the given keys; it must end with exit code 0.

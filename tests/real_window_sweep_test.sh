@@ -12,70 +12,8 @@
 # errorh-x1.png and errorh-x0.png.
 set -euo pipefail
 
-program=$(realpath "$1")
-shots=${2:-}
-[ -n "$shots" ] && shots=$(realpath "$shots")
-work=$(mktemp -d)
-pids=()
-
-# A home and runtime folder of the test's own.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_SCALE_FACTOR QT_QPA_PLATFORM
-
-# Ends what this script started: the program, the window manager, Xvfb.
-stop_x()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    pids=()
-}
-trap 'stop_x; rm -rf "$work"' EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    [ -f "$work/shot.png" ] && [ -n "$shots" ] && cp "$work/shot.png" "$shots/failed-sweep.png"
-    exit 1
-}
-
-for tool in Xvfb openbox xdotool xclip import convert xprop xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-
-# Xvfb picks a free display number itself and writes it to the file, so
-# parallel runs do not collide.
-start_x()
-{
-    local size=$1
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>/dev/null &
-    pids+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    for i in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    fail "openbox did not start"
-}
-
-# The visible window with the given title, waiting for it to appear.
-find_window()
-{
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
-}
+source "$(dirname "$0")/x_session.sh"
+require_tools xclip
 
 # Waits until no visible window has the title.
 wait_gone()
@@ -83,54 +21,6 @@ wait_gone()
     local i
     for i in $(seq 50); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-key()
-{
-    xdotool key --clearmodifiers "$@"
-    sleep 0.2
-}
-
-# Replaces the focused field's text by what a person types.
-retype()
-{
-    key ctrl+a
-    xdotool type --delay 20 "$1"
-}
-
-shoot()
-{
-    import -window root "$work/shot.png"
-}
-
-# How many pixels of exactly this colour the rectangle W x H + X + Y holds.
-count_colour()
-{
-    convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
-        -format '%[fx:round(mean*w*h)]' info:
-}
-
-# Sets X, Y, W and H to the window's client area on the screen.
-geometry()
-{
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-    W=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
-    H=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
-}
-
-# Waits until the rectangle shows at least one pixel of the colour.
-wait_for_colour()
-{
-    local i
-    for i in $(seq 100); do
-        shoot
-        [ "$(count_colour "$1" "$2")" -gt 0 ] && return 0
         sleep 0.1
     done
     return 1
