@@ -231,7 +231,7 @@ TEST_F(ErrorAgainstHView, TheMeshLineFollowsTheMeshField)
 // difference is 0, so the blue curve runs along it.
 TEST(ErrorAgainstHPicture, ZeroErrorsRunAlongTheBottomEdgeAndTheImageIsCrispAtRatioTwo)
 {
-    const HSweep sweep = sweepErrors(0, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(0, meshWidths(1E-16, 1, 400));
     const QSize size(600, 400);
     const QImage image = errorAgainstHImage(sweep, std::nullopt, size, 2, '.');
     EXPECT_EQ(image.size(), QSize(1200, 800));

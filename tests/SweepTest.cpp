@@ -106,7 +106,7 @@ TEST(Sweep, NegativeZeroGivesTheValuesOfZero)
 // runs from 1E-16 to 1 and grows throughout.
 TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
 {
-    const std::vector<double> decades = meshWidths(-16, 0, 17);
+    const std::vector<double> decades = meshWidths(1E-16, 1, 17);
     ASSERT_EQ(decades.size(), 17u);
     const double powers[] = {1E-16, 1E-15, 1E-14, 1E-13, 1E-12, 1E-11, 1E-10, 1E-9, 1E-8,
                              1E-7,  1E-6,  1E-5,  1E-4,  1E-3,  1E-2,  1E-1,  1};
@@ -115,7 +115,7 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
         EXPECT_EQ(bits(decades[k]), bits(powers[k]));
     }
 
-    const std::vector<double> widths = meshWidths(-16, 0, 400);
+    const std::vector<double> widths = meshWidths(1E-16, 1, 400);
     ASSERT_EQ(widths.size(), 400u);
     EXPECT_EQ(widths.front(), 1E-16);
     EXPECT_EQ(widths.back(), 1);
@@ -124,8 +124,8 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
     // Three points per decade apart: 10^(16/399) is about 1.0967.
     EXPECT_NEAR(widths[1] / widths[0], 1.0967, 1E-4);
 
-    EXPECT_EQ(meshWidths(-16, 0, 1), std::vector<double>{1E-16});
-    EXPECT_TRUE(meshWidths(-16, 0, 0).empty());
+    EXPECT_EQ(meshWidths(1E-16, 1, 1), std::vector<double>{1E-16});
+    EXPECT_TRUE(meshWidths(1E-16, 1, 0).empty());
 }
 
 // At x = 1 the smallest errors fall where the models put them: for f' where
@@ -134,7 +134,7 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
 // = 2.7E-4.
 TEST(Sweep, BestMeshWidthsAtOneLieInTheModelsDecades)
 {
-    const HSweep sweep = sweepErrors(1, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(1, meshWidths(1E-16, 1, 400));
     EXPECT_EQ(sweep.failures, 0);
     ASSERT_GE(sweep.best1.index, 0);
     ASSERT_GE(sweep.best2.index, 0);
@@ -160,7 +160,7 @@ TEST(Sweep, BestMeshWidthsAtOneLieInTheModelsDecades)
 // every error of f'' ties and the first, the smallest h, is the best.
 TEST(Sweep, TiesGoToTheSmallestMeshWidth)
 {
-    const HSweep sweep = sweepErrors(0, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(0, meshWidths(1E-16, 1, 400));
     EXPECT_EQ(sweep.best2.index, 0);
     EXPECT_EQ(sweep.best2.error, 0);
     EXPECT_EQ(sweep.best2.h, 1E-16);
