@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -126,6 +127,36 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
 
     EXPECT_EQ(meshWidths(1E-16, 1, 1), std::vector<double>{1E-16});
     EXPECT_TRUE(meshWidths(1E-16, 1, 0).empty());
+}
+
+// Any other positive range: the ends exactly as given, the widths between
+// evenly spaced in log10, decade steps on the Doubles of the decimal powers
+// (subnormal ones included).
+TEST(Sweep, MeshWidthsOverAnyPositiveRange)
+{
+    const struct
+    {
+        double from, to;
+        int count;
+        double tolerance; // of log10 h; a subnormal width holds few digits
+    } ranges[] = {{3E-5, 700, 5, 1E-14}, {0.25, 0.5, 2, 1E-14}, {1E-320, 1E-300, 21, 1E-3}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(exact(r.from).toStdString() + " to " + exact(r.to).toStdString());
+        const std::vector<double> widths = meshWidths(r.from, r.to, r.count);
+        ASSERT_EQ(widths.size(), std::size_t(r.count));
+        EXPECT_EQ(bits(widths.front()), bits(r.from));
+        EXPECT_EQ(bits(widths.back()), bits(r.to));
+        const double low = std::log10(r.from), high = std::log10(r.to);
+        for (int k = 0; k < r.count; ++k)
+            EXPECT_NEAR(std::log10(widths[k]), low + (high - low) * k / (r.count - 1), r.tolerance)
+                << k;
+    }
+    const std::vector<double> subnormal = meshWidths(1E-320, 1E-300, 21);
+    for (int k = 0; k < 21; ++k) {
+        char power[16];
+        std::snprintf(power, sizeof power, "1E%d", k - 320);
+        EXPECT_EQ(bits(subnormal[std::size_t(k)]), bits(std::strtod(power, nullptr))) << power;
+    }
 }
 
 // At x = 1 the smallest errors fall where the models put them: for f' where

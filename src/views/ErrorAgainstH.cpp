@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,16 +93,15 @@ void ErrorAgainstH::saveImageAs()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({kPngFilter, kSvgFilter});
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
-        dialog.setDefaultSuffix(filter == kSvgFilter ? QStringLiteral("svg")
-                                                     : QStringLiteral("png"));
-    });
     if (!m_lastImageName.isEmpty())
         dialog.selectFile(m_lastImageName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    m_lastImageName = dialog.selectedFiles().constFirst();
+    QString name = dialog.selectedFiles().constFirst();
+    if (QFileInfo(name).suffix().isEmpty())
+        name += dialog.selectedNameFilter() == kSvgFilter ? QStringLiteral(".svg")
+                                                          : QStringLiteral(".png");
+    m_lastImageName = name;
     if (!saveImage(m_lastImageName))
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("Cannot write %1").arg(m_lastImageName));
