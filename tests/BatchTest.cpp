@@ -612,6 +612,12 @@ TEST_F(Batch, SweepPlotIsTheViewsPicture)
     EXPECT_EQ(title, QStringLiteral("Error against h"));
     EXPECT_TRUE(texts.contains(QStringLiteral("x = 1"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("1E-16")));
+
+    // A picture that cannot be written fails as the panes' files do.
+    const Outcome unwritable =
+        program.run({"--sweep-h", "1", "--plot", program.path("missing/h.png")});
+    EXPECT_EQ(unwritable.status, kExitError);
+    EXPECT_EQ(unwritable.err, "Invalid filename.\n");
 }
 
 // Read from a pipe: what runBatch writes to a descriptor.

@@ -220,10 +220,10 @@ int sweep(const BatchOptions &options, OutputFile &out, int err)
                           fromText + "' and '" + toText + "'\n");
         return kExitBadOption;
     }
-    // The Mesh line where the window's Mesh field would draw one.
+    // The Mesh line where the window's Mesh field would draw one; a
+    // parameter file is read, with its errors, whether or not it is drawn.
     const std::optional<double> meshH =
-        options.plot ? meshLineWidth(parameterTexts(options, separator).Mesh, separator)
-                     : std::nullopt;
+        meshLineWidth(parameterTexts(options, separator).Mesh, separator);
 
     const HSweep errors =
         sweepErrors(x, meshWidths(from, to, options.hPoints.value_or(kSweepPoints)));
