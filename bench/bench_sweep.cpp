@@ -15,7 +15,7 @@ namespace {
 void BM_Sweep(benchmark::State &state)
 {
     const double x = state.range(0) == 0 ? 1.0 : 1E5;
-    const std::vector<double> widths = meshWidths(-16, 0, 400);
+    const std::vector<double> widths = meshWidths(1E-16, 1, 400);
     for (auto _ : state) {
         HSweep sweep = sweepErrors(x, widths);
         benchmark::DoNotOptimize(sweep.best1.error);
@@ -28,14 +28,14 @@ BENCHMARK(BM_Sweep)->ArgName("x1e5")->Arg(0)->Arg(1)->Unit(benchmark::kMicroseco
 void BM_MeshWidths(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(meshWidths(-16, 0, 400).data());
+        benchmark::DoNotOptimize(meshWidths(1E-16, 1, 400).data());
 }
 BENCHMARK(BM_MeshWidths)->Unit(benchmark::kMicrosecond);
 
 // The picture of the view at its default size, at ratio 1 and 2.
 void BM_Picture(benchmark::State &state)
 {
-    const HSweep sweep = sweepErrors(1, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(1, meshWidths(1E-16, 1, 400));
     const qreal ratio = qreal(state.range(0));
     for (auto _ : state) {
         const QImage image = errorAgainstHImage(sweep, 1E-3, QSize(820, 560), ratio, '.');

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build
-  qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-private-dev qt6-svg-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool imagemagick x11-utils xclip

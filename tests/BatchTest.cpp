@@ -27,6 +27,8 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "compute/DifferenceRun.h"
+#include "compute/Sweep.h"
+#include "display/ErrorAgainstHPlot.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -54,6 +56,11 @@ struct Outcome
     std::string err; // the status line's or the error box's message
     QImage pane1, pane2;
 };
+
+std::uint64_t bits(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
 
 QImage rgb32(const QImage &image)
 {
@@ -363,6 +370,15 @@ TEST_F(Batch, OptionsItDoesNotKnow)
         {{"--size", "0x10"}, "option '--size' needs WxH"},
         {{"--log=1"}, "option '--log' takes no value"},
         {{"a.dat", "b.dat"}, "more than one parameter file"},
+        {{"--sweep-h", "1", "--h-points", "1"}, "option '--h-points' needs a whole number"},
+        {{"--sweep-h", "1", "--h-points", "4.5"}, "option '--h-points' needs a whole number"},
+        {{"--sweep-h", "1", "--h-points", "1000001"}, "option '--h-points' needs a whole number"},
+        {{"--h-from", "1E-3"}, "option '--h-from' needs '--sweep-h'"},
+        {{"--plot", "a.png"}, "option '--plot' needs '--sweep-h'"},
+        {{"--sweep-h", "1", "--csv", "-"}, "option '--csv' does not go with '--sweep-h'"},
+        // Found once the texts are converted, before anything is printed.
+        {{"--sweep-h", "1", "--h-from", "1", "--h-to", "1E-3"}, "need 0 < A < B"},
+        {{"--sweep-h", "1", "--h-from", "0"}, "need 0 < A < B"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
@@ -374,7 +390,8 @@ TEST_F(Batch, OptionsItDoesNotKnow)
     const Outcome help = program.run({"--help"});
     EXPECT_EQ(help.status, kExitDone);
     for (const char *option : {"--x0", "--x1", "--grid", "--mesh", "--log", "--pixels", "--listing",
-                               "--labels", "--csv", "--plot1", "--plot2", "--size", "--version"})
+                               "--labels", "--csv", "--plot1", "--plot2", "--size", "--version",
+                               "--sweep-h", "--h-from", "--h-to", "--h-points", "--plot"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Outcome version = program.run({"--version"});
     EXPECT_EQ(version.status, kExitDone);
@@ -455,6 +472,152 @@ TEST_F(Batch, PaneSizeFollowsTheOption)
     // The frame's right and bottom edges are drawn at the pane's last column and row.
     EXPECT_EQ(image.pixel(639, 200), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(320, 399), qRgb(0, 0, 0));
+}
+
+// The lines of a text, each ended by LF.
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        EXPECT_NE(end, std::string::npos) << "the last line is ended";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Each line of --sweep-h reads back (strtod) to the bits of the mesh width
+// and of both errors the sweep computes in-process, "fail" where it fails.
+TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
+{
+    const struct
+    {
+        const char *x;
+        QStringList range;
+        double from, to;
+        int count;
+        bool failures;
+    } rows[] = {
+        {"1", {}, 1E-16, 1, 400, false},
+        {"0", {"--h-points", "17"}, 1E-16, 1, 17, false},
+        {"-2", {"--h-from", "3E-9", "--h-to", "0.5", "--h-points", "50"}, 3E-9, 0.5, 50, false},
+        {"1E5", {"--h-to", "1E3", "--h-points", "40"}, 1E-16, 1E3, 40, false},
+        // x = 2^-1000: X + h and X - h of a subnormal h are exact, and
+        // D2 = (f(X+h) - 2 f(X) + f(X-h)) / h^2 overflows for the smallest.
+        {"9.3326361850321888E-302",
+         {"--h-from", "1E-320", "--h-to", "1E-300", "--h-points", "21"},
+         1E-320,
+         1E-300,
+         21,
+         true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.x) + " " + row.range.join(' ').toStdString());
+        const double x = storeDouble(StrToFloat(row.x, '.'));
+        const std::vector<double> widths = meshWidths(row.from, row.to, row.count);
+
+        const Outcome batch = program.run(QStringList{"--sweep-h", row.x} + row.range);
+        EXPECT_EQ(batch.status, kExitDone);
+        EXPECT_EQ(batch.err, "");
+        const std::vector<std::string> lines = linesOf(batch.out);
+        ASSERT_EQ(lines.size(), widths.size());
+        int failed = 0;
+        for (std::size_t k = 0; k < widths.size(); ++k) {
+            SCOPED_TRACE(lines[k]);
+            const SweepPoint point = sweepPoint(x, widths[k]);
+            failed += point.failed;
+            const char *at = lines[k].c_str();
+            char *end = nullptr;
+            EXPECT_EQ(bits(std::strtod(at, &end)), bits(widths[k]));
+            for (const double error : {point.err1, point.err2}) {
+                ASSERT_EQ(*end, '\t');
+                at = end + 1;
+                if (point.failed) {
+                    EXPECT_EQ(std::string(at, 4), "fail");
+                    end = const_cast<char *>(at) + 4;
+                    continue;
+                }
+                EXPECT_EQ(bits(std::strtod(at, &end)), bits(error));
+                EXPECT_NE(end, at);
+            }
+            EXPECT_EQ(*end, '\0');
+        }
+        EXPECT_EQ(failed > 0, row.failures) << failed << " failed";
+    }
+    EXPECT_EQ(std::ldexp(1.0, -1000), storeDouble(StrToFloat(rows[4].x, '.')));
+
+    // A text no field takes: the error box's text, as for the fields.
+    std::string message;
+    try {
+        StrToFloat("1,5", '.');
+    } catch (const std::exception &error) {
+        message = errorBoxText(exceptionMessage(error)).toStdString() + '\n';
+    }
+    ASSERT_FALSE(message.empty());
+    for (const QStringList &args :
+         {QStringList{"--sweep-h", "1,5"}, QStringList{"--sweep-h", "1", "--h-to", "1,5"}}) {
+        const Outcome bad = program.run(args);
+        EXPECT_EQ(bad.status, kExitError);
+        EXPECT_EQ(bad.err, message);
+        EXPECT_EQ(bad.out, "");
+    }
+}
+
+// --plot writes the view's picture: a PNG equal to errorAgainstHImage pixel
+// for pixel (at the view's size unless --size says otherwise), an SVG that
+// holds the picture's title line and the window's title.
+TEST_F(Batch, SweepPlotIsTheViewsPicture)
+{
+    const HSweep sweep = sweepErrors(1, meshWidths(1E-16, 1, 400));
+    const struct
+    {
+        QStringList size;
+        QSize pixels;
+    } rows[] = {{{}, QSize(kErrorAgainstHWidth, kErrorAgainstHHeight)},
+                {{"--size", "600x400"}, QSize(600, 400)}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.size.join(' ').toStdString());
+        const Outcome batch = program.run(
+            QStringList{"--sweep-h", "1", "--mesh", "1E-6", "--plot", program.path("h.png")} +
+            row.size);
+        ASSERT_EQ(batch.status, kExitDone);
+        EXPECT_EQ(batch.err, "");
+        const QImage image = rgb32(QImage(program.path("h.png")));
+        ASSERT_EQ(image.size(), row.pixels);
+        EXPECT_TRUE(image == rgb32(errorAgainstHImage(sweep, 1E-6, row.pixels, 1, '.')));
+    }
+
+    const Outcome batch = program.run({"--sweep-h", "1", "--plot", program.path("h.Svg")});
+    ASSERT_EQ(batch.status, kExitDone);
+    QFile svg(program.path("h.Svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    QString title, viewBox;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"svg")
+            viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString();
+        else if (xml.name() == u"title")
+            title = xml.readElementText();
+        else if (xml.name() == u"text")
+            texts << xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(viewBox, QStringLiteral("0 0 820 560"));
+    EXPECT_EQ(title, QStringLiteral("Error against h"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("x = 1"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1E-16")));
+
+    // A picture that cannot be written fails as the panes' files do.
+    const Outcome unwritable =
+        program.run({"--sweep-h", "1", "--plot", program.path("missing/h.png")});
+    EXPECT_EQ(unwritable.status, kExitError);
+    EXPECT_EQ(unwritable.err, "Invalid filename.\n");
 }
 
 // Read from a pipe: what runBatch writes to a descriptor.

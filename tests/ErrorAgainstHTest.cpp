@@ -2,10 +2,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
@@ -231,7 +235,7 @@ TEST_F(ErrorAgainstHView, TheMeshLineFollowsTheMeshField)
 // difference is 0, so the blue curve runs along it.
 TEST(ErrorAgainstHPicture, ZeroErrorsRunAlongTheBottomEdgeAndTheImageIsCrispAtRatioTwo)
 {
-    const HSweep sweep = sweepErrors(0, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(0, meshWidths(1E-16, 1, 400));
     const QSize size(600, 400);
     const QImage image = errorAgainstHImage(sweep, std::nullopt, size, 2, '.');
     EXPECT_EQ(image.size(), QSize(1200, 800));
@@ -285,4 +289,49 @@ TEST_F(ErrorAgainstHView, ItsMenuCopiesAndSavesThePictureAsPng)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), pixels);
     EXPECT_FALSE(view->saveImage(folder.filePath(QStringLiteral("no folder/errorh.png"))));
+}
+
+// Save Image As... offers SVG as the panes' menus do: a name typed without an
+// ending under the SVG filter is saved as name.svg, the picture as vectors
+// that parse as XML and render, with its title line as text.
+TEST_F(ErrorAgainstHView, SaveImageAsWritesTheSvgPicture)
+{
+    form.showErrorAgainstH(1);
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    ASSERT_NE(view, nullptr);
+    QAction *save = nullptr;
+    for (QAction *action : view->contextMenu()->actions())
+        if (action->text() == QString::fromUtf8("&Save Image As\u2026"))
+            save = action;
+    ASSERT_NE(save, nullptr);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        dialog->selectNameFilter(filters.value(1));
+        dialog->selectFile(folder.filePath(QStringLiteral("errorh")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    save->trigger();
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("PNG image (*.png)"),
+                                    QStringLiteral("SVG image (*.svg)")}));
+
+    const QString name = folder.filePath(QStringLiteral("errorh.svg"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text")
+            texts << xml.readElementText();
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("x = 1"))) << texts.join('|').toStdString();
+    QSvgRenderer renderer(name);
+    EXPECT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), view->size()));
 }

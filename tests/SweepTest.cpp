@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -106,7 +107,7 @@ TEST(Sweep, NegativeZeroGivesTheValuesOfZero)
 // runs from 1E-16 to 1 and grows throughout.
 TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
 {
-    const std::vector<double> decades = meshWidths(-16, 0, 17);
+    const std::vector<double> decades = meshWidths(1E-16, 1, 17);
     ASSERT_EQ(decades.size(), 17u);
     const double powers[] = {1E-16, 1E-15, 1E-14, 1E-13, 1E-12, 1E-11, 1E-10, 1E-9, 1E-8,
                              1E-7,  1E-6,  1E-5,  1E-4,  1E-3,  1E-2,  1E-1,  1};
@@ -115,7 +116,7 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
         EXPECT_EQ(bits(decades[k]), bits(powers[k]));
     }
 
-    const std::vector<double> widths = meshWidths(-16, 0, 400);
+    const std::vector<double> widths = meshWidths(1E-16, 1, 400);
     ASSERT_EQ(widths.size(), 400u);
     EXPECT_EQ(widths.front(), 1E-16);
     EXPECT_EQ(widths.back(), 1);
@@ -124,8 +125,38 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
     // Three points per decade apart: 10^(16/399) is about 1.0967.
     EXPECT_NEAR(widths[1] / widths[0], 1.0967, 1E-4);
 
-    EXPECT_EQ(meshWidths(-16, 0, 1), std::vector<double>{1E-16});
-    EXPECT_TRUE(meshWidths(-16, 0, 0).empty());
+    EXPECT_EQ(meshWidths(1E-16, 1, 1), std::vector<double>{1E-16});
+    EXPECT_TRUE(meshWidths(1E-16, 1, 0).empty());
+}
+
+// Any other positive range: the ends exactly as given, the widths between
+// evenly spaced in log10, decade steps on the Doubles of the decimal powers
+// (subnormal ones included).
+TEST(Sweep, MeshWidthsOverAnyPositiveRange)
+{
+    const struct
+    {
+        double from, to;
+        int count;
+        double tolerance; // of log10 h; a subnormal width holds few digits
+    } ranges[] = {{3E-5, 700, 5, 1E-14}, {0.25, 0.5, 2, 1E-14}, {1E-320, 1E-300, 21, 1E-3}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(exact(r.from).toStdString() + " to " + exact(r.to).toStdString());
+        const std::vector<double> widths = meshWidths(r.from, r.to, r.count);
+        ASSERT_EQ(widths.size(), std::size_t(r.count));
+        EXPECT_EQ(bits(widths.front()), bits(r.from));
+        EXPECT_EQ(bits(widths.back()), bits(r.to));
+        const double low = std::log10(r.from), high = std::log10(r.to);
+        for (int k = 0; k < r.count; ++k)
+            EXPECT_NEAR(std::log10(widths[k]), low + (high - low) * k / (r.count - 1), r.tolerance)
+                << k;
+    }
+    const std::vector<double> subnormal = meshWidths(1E-320, 1E-300, 21);
+    for (int k = 0; k < 21; ++k) {
+        char power[16];
+        std::snprintf(power, sizeof power, "1E%d", k - 320);
+        EXPECT_EQ(bits(subnormal[std::size_t(k)]), bits(std::strtod(power, nullptr))) << power;
+    }
 }
 
 // At x = 1 the smallest errors fall where the models put them: for f' where
@@ -134,7 +165,7 @@ TEST(Sweep, MeshWidthsAreEvenlySpacedInLog10)
 // = 2.7E-4.
 TEST(Sweep, BestMeshWidthsAtOneLieInTheModelsDecades)
 {
-    const HSweep sweep = sweepErrors(1, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(1, meshWidths(1E-16, 1, 400));
     EXPECT_EQ(sweep.failures, 0);
     ASSERT_GE(sweep.best1.index, 0);
     ASSERT_GE(sweep.best2.index, 0);
@@ -160,7 +191,7 @@ TEST(Sweep, BestMeshWidthsAtOneLieInTheModelsDecades)
 // every error of f'' ties and the first, the smallest h, is the best.
 TEST(Sweep, TiesGoToTheSmallestMeshWidth)
 {
-    const HSweep sweep = sweepErrors(0, meshWidths(-16, 0, 400));
+    const HSweep sweep = sweepErrors(0, meshWidths(1E-16, 1, 400));
     EXPECT_EQ(sweep.best2.index, 0);
     EXPECT_EQ(sweep.best2.error, 0);
     EXPECT_EQ(sweep.best2.h, 1E-16);

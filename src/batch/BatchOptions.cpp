@@ -1,11 +1,36 @@
 #include "batch/BatchOptions.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
 namespace {
 constexpr int kLargestPane = 16384;
+constexpr int kMostMeshWidths = 1000000;
+
+// A whole number of mesh widths from 2 to kMostMeshWidths.
+bool parseCount(std::string_view digits, int &count)
+{
+    int value = 0;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 2 ||
+        value > kMostMeshWidths)
+        return false;
+    count = value;
+    return true;
+}
+
+// The first option given of those named, or empty.
+std::string firstGiven(std::initializer_list<std::pair<const char *, bool>> options)
+{
+    for (const auto &[name, given] : options)
+        if (given)
+            return name;
+    return {};
+}
 
 // "WxH" with both sides whole numbers from 1 to kLargestPane.
 bool parseSize(std::string_view text, int &width, int &height)
@@ -69,16 +94,21 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             continue;
         }
 
-        std::optional<std::string> *text = name == "--x0"      ? &o.x0
-                                           : name == "--x1"    ? &o.x1
-                                           : name == "--grid"  ? &o.grid
-                                           : name == "--mesh"  ? &o.mesh
-                                           : name == "--csv"   ? &o.csv
-                                           : name == "--plot1" ? &o.plot1
-                                           : name == "--plot2" ? &o.plot2
-                                                               : nullptr;
+        std::optional<std::string> *text = name == "--x0"        ? &o.x0
+                                           : name == "--x1"      ? &o.x1
+                                           : name == "--grid"    ? &o.grid
+                                           : name == "--mesh"    ? &o.mesh
+                                           : name == "--csv"     ? &o.csv
+                                           : name == "--plot1"   ? &o.plot1
+                                           : name == "--plot2"   ? &o.plot2
+                                           : name == "--sweep-h" ? &o.sweepH
+                                           : name == "--h-from"  ? &o.hFrom
+                                           : name == "--h-to"    ? &o.hTo
+                                           : name == "--plot"    ? &o.plot
+                                                                 : nullptr;
         const bool size = name == "--size";
-        if (!text && !size)
+        const bool count = name == "--h-points";
+        if (!text && !size && !count)
             return fail("unknown option '" + name + "'");
         std::string value;
         if (inlineValue) {
@@ -92,11 +122,39 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             if (!parseSize(value, o.width, o.height))
                 return fail("option '--size' needs WxH, each from 1 to " +
                             std::to_string(kLargestPane) + ", not '" + value + "'");
+            o.sizeGiven = true;
             continue;
         }
-        if ((name == "--csv" || name == "--plot1" || name == "--plot2") && value.empty())
+        if (count) {
+            int points = 0;
+            if (!parseCount(value, points))
+                return fail("option '--h-points' needs a whole number from 2 to " +
+                            std::to_string(kMostMeshWidths) + ", not '" + value + "'");
+            o.hPoints = points;
+            continue;
+        }
+        if ((name == "--csv" || name == "--plot1" || name == "--plot2" || name == "--plot") &&
+            value.empty())
             return fail("option '" + name + "' needs a file name");
         *text = std::move(value);
+    }
+    if (o.sweepH) {
+        const std::string other = firstGiven({{"--listing", o.listing},
+                                              {"--labels", o.labels},
+                                              {"--csv", bool(o.csv)},
+                                              {"--plot1", bool(o.plot1)},
+                                              {"--plot2", bool(o.plot2)},
+                                              {"--log", o.logScale},
+                                              {"--pixels", o.pixels}});
+        if (!other.empty())
+            return fail("option '" + other + "' does not go with '--sweep-h'");
+    } else {
+        const std::string sweepOnly = firstGiven({{"--h-from", bool(o.hFrom)},
+                                                  {"--h-to", bool(o.hTo)},
+                                                  {"--h-points", bool(o.hPoints)},
+                                                  {"--plot", bool(o.plot)}});
+        if (!sweepOnly.empty())
+            return fail("option '" + sweepOnly + "' needs '--sweep-h'");
     }
     return parsed;
 }
@@ -124,11 +182,22 @@ Output:
                  (FILE "-" for standard output, after the listing and labels)
   --plot1 FILE   the first derivative's error plot, PNG or SVG by FILE's ending
   --plot2 FILE   the second derivative's error plot, PNG or SVG
+Error against h (instead of the run; --mesh then places the Mesh line):
+  --sweep-h X    at x = X, one line per mesh width h: h<TAB>err1<TAB>err2,
+                 |D1 - G1| and |D2 - G2| as the run computes them, with 17
+                 significant digits ("fail" where the computation failed)
+  --h-from A     smallest h    (default "1E-16"; 0 < A < B)
+  --h-to B       largest h     (default "1")
+  --h-points K   number of h values, evenly spaced in log10 (default 400,
+                 from 2 to 1000000)
+  --plot FILE    the view's picture, PNG or SVG by FILE's ending; --size sets
+                 its size (default 820x560)
   --help         this text
   --version      the program's version
 
 Exit status: 0 done; 1 an error the window shows in its error box (the
 message on standard error); 2 a failed parameter check (the status line's
-message on standard error); 64 a bad option.
+message on standard error); 64 a bad option (a bad --h-points, or --h-from
+and --h-to not 0 < A < B, included).
 )";
 }

@@ -17,8 +17,14 @@ struct BatchOptions
     bool labels = false;
     std::optional<std::string> csv; // "-" for standard output
     std::optional<std::string> plot1, plot2;
-    int width = 321; // each pane's size in pixels
+    int width = 321; // each pane's size in pixels, or the --plot picture's
     int height = 185;
+    bool sizeGiven = false;
+    // The sweep over h at one x instead of the run: the x and the range as
+    // field texts, the number of mesh widths, and the picture's file.
+    std::optional<std::string> sweepH, hFrom, hTo;
+    std::optional<int> hPoints;
+    std::optional<std::string> plot;
     bool help = false;
     bool version = false;
 };
@@ -33,7 +39,8 @@ struct ParsedOptions
 // Reads the arguments after the program's name. An option's value is the
 // next argument whatever it holds ("--x0 -5"), or follows "=" ("--x0=-5");
 // "--" ends the options. parseOptions({"--grid", "50", "run.dat"}) gives
-// grid "50" and file "run.dat".
+// grid "50" and file "run.dat". The sweep's options go only with --sweep-h,
+// and --sweep-h not with the run's outputs.
 ParsedOptions parseOptions(const std::vector<std::string> &args);
 
 // The text of --help.

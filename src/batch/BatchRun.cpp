@@ -1,6 +1,8 @@
 #include "batch/BatchRun.h"
 
+#include <QSize>
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <optional>
@@ -11,9 +13,14 @@
 #include "batch/OutputFile.h"
 #include "batch/PaneOutput.h"
 #include "compute/DifferenceRun.h"
+#include "compute/Sweep.h"
+#include "display/ErrorAgainstHPlot.h"
+#include "display/ErrorAgainstHSvg.h"
 #include "display/ErrorPlots.h"
+#include "display/PaneFiles.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
+#include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "platform/ParameterReader.h"
 #include "platform/TextFile.h"
@@ -62,8 +69,14 @@ ParameterTexts parameterTexts(const BatchOptions &options, char separator)
     return texts;
 }
 
-// A point's row: eight values with 17 significant digits, "." always, which
-// read back to the same Doubles.
+// A value with 17 significant digits, "." always, which reads back to the
+// same Double; `at` has room for 32 characters.
+char *writeNumber(char *at, double value)
+{
+    return std::to_chars(at, at + 32, value, std::chars_format::general, 17).ptr;
+}
+
+// A point's row: eight values as writeNumber writes them.
 void appendCsvRow(std::string &out, const PointValues &point)
 {
     char row[8 * 32];
@@ -72,10 +85,33 @@ void appendCsvRow(std::string &out, const PointValues &point)
          {point.x, point.f, point.d1, point.g1, point.diff1, point.d2, point.g2, point.diff2}) {
         if (at != row)
             *at++ = ',';
-        at = std::to_chars(at, row + sizeof row, value, std::chars_format::general, 17).ptr;
+        at = writeNumber(at, value);
     }
     *at++ = '\n';
     out.append(row, at);
+}
+
+// A mesh width's line of the sweep: h<TAB>err1<TAB>err2, "fail" for the
+// errors of a point whose computation failed.
+void appendSweepLine(std::string &out, const SweepPoint &point)
+{
+    char line[3 * 32];
+    char *at = writeNumber(line, point.h);
+    for (const double error : {point.err1, point.err2}) {
+        *at++ = '\t';
+        if (point.failed)
+            at = std::copy_n("fail", 4, at);
+        else
+            at = writeNumber(at, error);
+    }
+    *at++ = '\n';
+    out.append(line, at);
+}
+
+// A text of the command line converted as a field's text is.
+double fieldValue(const std::string &argument, char separator)
+{
+    return storeDouble(StrToFloat(fieldText(argument), separator));
 }
 
 std::string labelLines(const AxisLabels &labels)
@@ -169,6 +205,45 @@ int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> 
     pane2.save({"|f''-g2|", labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax});
     return kExitDone;
 }
+// The sweep over h at one x and the view's picture; throws what the
+// conversion of a field's text or the writing of a file throws.
+int sweep(const BatchOptions &options, OutputFile &out, int err)
+{
+    const char separator = DecimalSeparator();
+    const double x = fieldValue(*options.sweepH, separator);
+    const std::string fromText = options.hFrom.value_or("1E-16");
+    const std::string toText = options.hTo.value_or("1");
+    const double from = fieldValue(fromText, separator);
+    const double to = fieldValue(toText, separator);
+    if (!(from > 0 && from < to)) {
+        writeAll(err, "slopewise-batch: options '--h-from' and '--h-to' need 0 < A < B, not '" +
+                          fromText + "' and '" + toText + "'\n");
+        return kExitBadOption;
+    }
+    // The Mesh line where the window's Mesh field would draw one; a
+    // parameter file is read, with its errors, whether or not it is drawn.
+    const std::optional<double> meshH =
+        meshLineWidth(parameterTexts(options, separator).Mesh, separator);
+
+    const HSweep errors =
+        sweepErrors(x, meshWidths(from, to, options.hPoints.value_or(kSweepPoints)));
+    for (const SweepPoint &point : errors.points) {
+        appendSweepLine(out.buffer(), point);
+        out.written();
+    }
+    out.flush();
+
+    if (options.plot) {
+        const QSize size = options.sizeGiven ? QSize(options.width, options.height)
+                                             : QSize(kErrorAgainstHWidth, kErrorAgainstHHeight);
+        const std::string bytes =
+            isSvgName(*options.plot)
+                ? errorAgainstHSvg(errors, meshH, size, separator)
+                : pngBytes(errorAgainstHImage(errors, meshH, size, 1, separator));
+        checkInOut(replaceFileContents(*options.plot, bytes));
+    }
+    return kExitDone;
+}
 } // namespace
 
 int runBatch(const BatchOptions &options, int out, int err)
@@ -176,6 +251,8 @@ int runBatch(const BatchOptions &options, int out, int err)
     OutputFile output(out);
     std::optional<OutputFile> csv;
     try {
+        if (options.sweepH)
+            return sweep(options, output, err);
         return run(options, output, csv, out, err);
     } catch (const std::exception &error) {
         // The listing so far stands, as the window keeps the lines it showed,

@@ -15,4 +15,8 @@ constexpr int kExitBadOption = 64;
 // writes the status line's message to `err` and gives kExitCheckFailed; an
 // error writes the error box's text and gives kExitError, after the listing
 // lines of the points that were computed.
+//
+// With --sweep-h it runs the sweep over h instead: one line per mesh width
+// to `out`, then the picture; a range of mesh widths other than
+// 0 < from < to gives kExitBadOption.
 int runBatch(const BatchOptions &options, int out, int err);

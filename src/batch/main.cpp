@@ -1,4 +1,6 @@
 // slopewise-batch: the difference run and the plot step without a window.
+#include <QGuiApplication>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +37,21 @@ int main(int argc, char *argv[])
     if (parsed.options.version) {
         say(STDOUT_FILENO, "slopewise-batch " SLOPEWISE_VERSION "\n");
         return kExitDone;
+    }
+    // The picture of the sweep writes text, which needs Qt's fonts: an
+    // application object on the offscreen platform, so no display is needed.
+    static int qtArgc = 3;
+    static char qtName[] = "slopewise-batch", qtPlatform[] = "-platform",
+                qtOffscreen[] = "offscreen";
+    static char *qtArgv[] = {qtName, qtPlatform, qtOffscreen, nullptr};
+    std::optional<QGuiApplication> fonts;
+    if (parsed.options.plot) {
+        // Its start-up notes (such as "XDG_RUNTIME_DIR not set") are no
+        // results of the command: kept off standard error.
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        fonts.emplace(qtArgc, qtArgv);
+        qInstallMessageHandler(previous);
     }
     refreshDecimalSeparator();
     return runBatch(parsed.options, STDOUT_FILENO, STDERR_FILENO);

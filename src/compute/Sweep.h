@@ -7,12 +7,21 @@
 // The error of the two difference quotients against the mesh width h at one
 // x: the view "Error against h" and the batch command's sweep show it.
 
-// `count` mesh widths spaced evenly in log10 from 10^fromExponent to
-// 10^toExponent: h_k = 10^(fromExponent + (toExponent - fromExponent) k /
-// (count - 1)), the exponent and the power extended, each h rounded to
-// Double once. meshWidths(-16, 0, 400) starts at 1E-16 and ends at 1; a
-// count of 1 gives the first width alone, a count below 1 none.
-std::vector<double> meshWidths(int fromExponent, int toExponent, int count);
+// The range of the view and the batch command's sweep by default: 400 mesh
+// widths from 1E-16 to 1.
+constexpr double kSweepFrom = 1E-16;
+constexpr double kSweepTo = 1;
+constexpr int kSweepPoints = 400;
+
+// `count` mesh widths spaced evenly in log10 from `from` to `to` (both
+// positive): h_k = 10^(e_from + (e_to - e_from) k / (count - 1)), the
+// exponents and the power extended, each h rounded to Double once. An end
+// that is the Double of a whole power of ten (1E-16, 1) takes that power's
+// exact exponent, so that decade steps land on the decimal powers; any other
+// end takes its extended log10. The first width is `from` and the last `to`,
+// exactly. meshWidths(1E-16, 1, 400) starts at 1E-16 and ends at 1; a count
+// of 1 gives `from` alone, a count below 1 none.
+std::vector<double> meshWidths(double from, double to, int count);
 
 // The errors at one mesh width: Diff1 and Diff2 of a grid point X = x
 // computed with mesh width h, the very values the run stores. `failed` when

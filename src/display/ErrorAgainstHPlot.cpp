@@ -2,11 +2,13 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "platform/Exceptions.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 
@@ -57,6 +59,8 @@ struct Axes
         return error > 0 ? yOf(std::log10(error)) : area.bottom();
     }
     QPointF at(double h, double error) const { return {xOf(std::log10(h)), yOfError(error)}; }
+    // Half a pixel more than the frame, so that zeros on the bottom edge show.
+    QRectF clip() const { return area.adjusted(-2, -2, 2, 2); }
 };
 
 Axes axesFor(QSizeF size, const HSweep &sweep)
@@ -152,11 +156,39 @@ void drawGridAndAxes(QPainter &painter, const Axes &axes)
     painter.restore();
 }
 
+// The part of a line inside a rectangle (Liang-Barsky); empty when none is.
+std::optional<QLineF> clippedTo(const QRectF &box, const QLineF &line)
+{
+    qreal t0 = 0, t1 = 1;
+    const qreal dx = line.dx(), dy = line.dy();
+    const qreal p[] = {-dx, dx, -dy, dy};
+    const qreal q[] = {line.x1() - box.left(), box.right() - line.x1(), line.y1() - box.top(),
+                       box.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return std::nullopt;
+            continue;
+        }
+        const qreal t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return std::nullopt;
+    return QLineF(line.pointAt(t0), line.pointAt(t1));
+}
+
 // A polyline through the given points, broken where a point is missing; a
 // point standing alone between missing ones is drawn as a dot. The segments
 // are drawn as separate lines with round caps: stroking the noisy curves as
-// one polyline with joins takes four times as long.
-void drawBroken(QPainter &painter, const std::vector<std::optional<QPointF>> &points)
+// one polyline with joins takes four times as long. The lines are cut to
+// `clip` here rather than left to the painter's clipping, which an SVG
+// generator does not record.
+void drawBroken(QPainter &painter, const std::vector<std::optional<QPointF>> &points,
+                const QRectF &clip)
 {
     std::vector<QLineF> lines;
     lines.reserve(points.size());
@@ -165,10 +197,12 @@ void drawBroken(QPainter &painter, const std::vector<std::optional<QPointF>> &po
             continue;
         const bool before = k > 0 && points[k - 1];
         const bool after = k + 1 < points.size() && points[k + 1];
-        if (after)
-            lines.emplace_back(*points[k], *points[k + 1]);
-        else if (!before)
+        if (after) {
+            if (const std::optional<QLineF> inside = clippedTo(clip, {*points[k], *points[k + 1]}))
+                lines.push_back(*inside);
+        } else if (!before && clip.contains(*points[k])) {
             painter.drawEllipse(*points[k], 1.2, 1.2);
+        }
     }
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
@@ -189,7 +223,7 @@ void drawModels(QPainter &painter, const Axes &axes, const HSweep &sweep)
             else
                 points.emplace_back();
         }
-        drawBroken(painter, points);
+        drawBroken(painter, points, axes.clip());
     }
 }
 
@@ -205,7 +239,7 @@ void drawCurves(QPainter &painter, const Axes &axes, const HSweep &sweep)
         }
         painter.setPen(
             QPen(second ? kBlue : kRed, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        drawBroken(painter, points);
+        drawBroken(painter, points, axes.clip());
     }
 }
 
@@ -347,8 +381,7 @@ void paintErrorAgainstH(QPainter &painter, QSizeF size, const HSweep &sweep,
     drawNote(painter, size, sweep);
 
     painter.save();
-    // Half a pixel more than the frame, so that zeros on the bottom edge show.
-    painter.setClipRect(axes.area.adjusted(-2, -2, 2, 2));
+    painter.setClipRect(axes.clip());
     drawModels(painter, axes, sweep);
     drawMeshLine(painter, axes, meshH);
     drawCurves(painter, axes, sweep);
@@ -380,6 +413,17 @@ std::optional<double> meshWidthAt(QSizeF size, const HSweep &sweep, QPointF plac
 double placeOfMeshWidth(QSizeF size, const HSweep &sweep, double h)
 {
     return axesFor(size, sweep).xOf(std::log10(h));
+}
+
+std::optional<double> meshLineWidth(const std::string &meshText, char separator)
+{
+    try {
+        const double h = storeDouble(StrToFloat(meshText, separator));
+        if (h > 0)
+            return h;
+    } catch (const Exception &) {
+    }
+    return std::nullopt;
 }
 
 std::string decadeText(int exponent)

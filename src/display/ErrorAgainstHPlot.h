@@ -18,6 +18,11 @@ class QPainter;
 // the points left out. Drawn with QPainter, so the same function paints the
 // window at any device pixel ratio and an image for a file.
 
+// The view's size as it opens, in logical pixels; the batch command's
+// picture has it by default.
+constexpr int kErrorAgainstHWidth = 820;
+constexpr int kErrorAgainstHHeight = 560;
+
 // The plot area of a picture of the given size in logical pixels: room for
 // the title line and the legend above, the error decades on the left, the
 // h decades, the axis title and the note below.
@@ -39,6 +44,11 @@ std::optional<double> meshWidthAt(QSizeF size, const HSweep &sweep, QPointF plac
 
 // The horizontal place of a mesh width in the picture (for tests and marks).
 double placeOfMeshWidth(QSizeF size, const HSweep &sweep, double h);
+
+// The h of the Mesh line for the Mesh field's text: its value, converted as
+// the fields are, where that is a positive number; empty (no line) for any
+// other text.
+std::optional<double> meshLineWidth(const std::string &meshText, char separator);
 
 // A decade's label: decadeText(-16) gives "1E-16", decadeText(0) "1E0".
 std::string decadeText(int exponent);

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,12 +14,15 @@
 #include <QPainter>
 
 #include "display/ErrorAgainstHPlot.h"
+#include "display/ErrorAgainstHSvg.h"
+#include "display/PaneFiles.h"
 #include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
-#include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 
 namespace {
+const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
+
 QString latin1(const std::string &text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -26,12 +31,12 @@ QString latin1(const std::string &text)
 
 ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
     : QWidget(parent, Qt::Window), m_mesh(mesh), m_menu(new QMenu(this)),
-      m_widths(meshWidths(-16, 0, kPoints))
+      m_widths(meshWidths(kSweepFrom, kSweepTo, kPoints))
 {
     setWindowTitle(QStringLiteral("Error against h"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 320);
-    resize(820, 560);
+    resize(kErrorAgainstHWidth, kErrorAgainstHHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
 
@@ -49,13 +54,7 @@ void ErrorAgainstH::setX(double x)
 
 std::optional<double> ErrorAgainstH::meshH() const
 {
-    try {
-        const double h = storeDouble(StrToFloat(m_mesh->text().toStdString(), DecimalSeparator()));
-        if (h > 0)
-            return h;
-    } catch (const Exception &) {
-    }
-    return std::nullopt;
+    return meshLineWidth(m_mesh->text().toStdString(), DecimalSeparator());
 }
 
 std::optional<double> ErrorAgainstH::meshWidthAt(QPointF place) const
@@ -70,7 +69,14 @@ QImage ErrorAgainstH::image()
 
 bool ErrorAgainstH::saveImage(const QString &fileName)
 {
-    return image().save(fileName, "PNG");
+    if (!isSvgName(fileName.toStdString()))
+        return image().save(fileName, "PNG");
+    const std::string svg = errorAgainstHSvg(m_sweep, meshH(), size(), DecimalSeparator());
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(svg.data(), static_cast<qint64>(svg.size())) ==
+               static_cast<qint64>(svg.size()) &&
+           file.flush();
 }
 
 void ErrorAgainstH::copyImage()
@@ -78,16 +84,27 @@ void ErrorAgainstH::copyImage()
     QApplication::clipboard()->setImage(image());
 }
 
+// PNG as the window shows the picture, or SVG; a name typed without an
+// ending takes the chosen type's. The dialog starts from the name saved last.
 void ErrorAgainstH::saveImageAs()
 {
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image As"), QString(),
-                                                QStringLiteral("PNG image (*.png)"));
-    if (name.isEmpty())
+    QFileDialog dialog(this, QStringLiteral("Save Image As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({kPngFilter, kSvgFilter});
+    if (!m_lastImageName.isEmpty())
+        dialog.selectFile(m_lastImageName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (!name.contains(QLatin1Char('.')))
-        name += QStringLiteral(".png");
-    if (!saveImage(name))
-        QMessageBox::critical(this, windowTitle(), QStringLiteral("Cannot write %1").arg(name));
+    QString name = dialog.selectedFiles().constFirst();
+    if (QFileInfo(name).suffix().isEmpty())
+        name += dialog.selectedNameFilter() == kSvgFilter ? QStringLiteral(".svg")
+                                                          : QStringLiteral(".png");
+    m_lastImageName = name;
+    if (!saveImage(m_lastImageName))
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("Cannot write %1").arg(m_lastImageName));
 }
 
 void ErrorAgainstH::paintEvent(QPaintEvent *)

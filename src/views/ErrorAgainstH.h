@@ -17,12 +17,12 @@ class QMenu;
 //
 // A top-level window of its own, closed by Esc; the view takes the focus,
 // and its context menu (right button or the menu key) copies or saves the
-// picture as an image.
+// picture as an image (PNG or SVG).
 class ErrorAgainstH : public QWidget
 {
   public:
     // The number of mesh widths, spaced evenly in log10 from 1E-16 to 1.
-    static constexpr int kPoints = 400;
+    static constexpr int kPoints = kSweepPoints;
 
     ErrorAgainstH(QLineEdit *mesh, QWidget *parent = nullptr);
 
@@ -36,7 +36,8 @@ class ErrorAgainstH : public QWidget
 
     // The window's picture as an image at its device pixel ratio.
     QImage image();
-    // Writes the picture as PNG; false when the file cannot be written.
+    // Writes the picture: SVG for a name ending in ".svg" (any case), PNG
+    // for any other; false when the file cannot be written.
     bool saveImage(const QString &fileName);
     void copyImage();
 
@@ -56,6 +57,7 @@ class ErrorAgainstH : public QWidget
     QMenu *m_menu;
     std::vector<double> m_widths;
     HSweep m_sweep;
+    QString m_lastImageName;
 };
 
 // The caption of the pane menu's item, h its access key:
