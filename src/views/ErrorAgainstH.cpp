@@ -1,5 +1,6 @@
 #include "views/ErrorAgainstH.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "display/ErrorAgainstHDescription.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
@@ -22,6 +24,36 @@ QString latin1(const std::string &text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The plot area for assistive technologies: an empty child over the part
+// of the window that holds the axes. It paints nothing and lets the mouse
+// through, so the window below it draws and answers as before; it follows
+// the window's size.
+class PlotArea : public QWidget
+{
+  public:
+    explicit PlotArea(QWidget *view) : QWidget(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            setGeometry(errorAgainstHPlotArea(QSizeF(parentWidget()->size())).toAlignedRect());
+        return false;
+    }
+};
+
+// A screen reader sees the plot area as an image (a graphic).
+QAccessibleInterface *plotAreaInterface(const QString &, QObject *object)
+{
+    if (auto *area = dynamic_cast<PlotArea *>(object))
+        return new QAccessibleWidget(area, QAccessible::Graphic);
+    return nullptr;
+}
 } // namespace
 
 ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
@@ -29,6 +61,15 @@ ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
       m_widths(meshWidths(-16, 0, kPoints))
 {
     setWindowTitle(QStringLiteral("Error against h"));
+    setAccessibleName(windowTitle());
+    m_menu->setAccessibleName(QStringLiteral("Context menu of Error against h"));
+    static const bool plotAreaInterfaceInstalled = [] {
+        QAccessible::installFactory(plotAreaInterface);
+        return true;
+    }();
+    (void)plotAreaInterfaceInstalled;
+    m_plotArea = new PlotArea(this);
+    connect(m_mesh, &QLineEdit::textChanged, this, &ErrorAgainstH::describePlot);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 320);
     resize(820, 560);
@@ -45,6 +86,21 @@ void ErrorAgainstH::setX(double x)
 {
     m_sweep = sweepErrors(x, m_widths);
     update();
+    describePlot();
+}
+
+// Sets only what changed: each change is announced to a screen reader.
+void ErrorAgainstH::describePlot()
+{
+    const std::optional<std::string> meshText =
+        meshH() ? std::optional(m_mesh->text().trimmed().toStdString()) : std::nullopt;
+    const QString name = QString::fromStdString(errorAgainstHName(m_sweep.x, DecimalSeparator()));
+    const QString description =
+        QString::fromStdString(errorAgainstHDescription(m_sweep, meshText, DecimalSeparator()));
+    if (m_plotArea->accessibleName() != name)
+        m_plotArea->setAccessibleName(name);
+    if (m_plotArea->accessibleDescription() != description)
+        m_plotArea->setAccessibleDescription(description);
 }
 
 std::optional<double> ErrorAgainstH::meshH() const
