@@ -70,6 +70,9 @@ class EventSpy
         m_wasActive = QAccessible::isActive();
         platformAccessibility()->setActive(true);
         m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            // A bridge asks for the object's interface at once, and Qt keeps
+            // the interface it found for the object's lifetime.
+            event->accessibleInterface();
             s_events.push_back({event->object(), event->type()});
         });
     }
@@ -563,6 +566,7 @@ TEST(Accessibility, ErrorAgainstHShowsItsPlotAsADescribedImage)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     EXPECT_EQ(accessibleText(view, QAccessible::Name), "Error against h");
+    EXPECT_EQ(accessibleRole(view), QAccessible::Window);
 
     QWidget *plot = view->plotArea();
     QAccessibleInterface *viewIface = QAccessible::queryAccessibleInterface(view);

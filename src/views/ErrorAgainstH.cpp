@@ -47,11 +47,14 @@ class PlotArea : public QWidget
     }
 };
 
-// A screen reader sees the plot area as an image (a graphic).
-QAccessibleInterface *plotAreaInterface(const QString &, QObject *object)
+// A screen reader sees the view as a window (a frame, as the main window)
+// and its plot area as an image (a graphic).
+QAccessibleInterface *viewInterface(const QString &, QObject *object)
 {
     if (auto *area = dynamic_cast<PlotArea *>(object))
         return new QAccessibleWidget(area, QAccessible::Graphic);
+    if (auto *view = dynamic_cast<ErrorAgainstH *>(object))
+        return new QAccessibleWidget(view, QAccessible::Window);
     return nullptr;
 }
 } // namespace
@@ -60,14 +63,16 @@ ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
     : QWidget(parent, Qt::Window), m_mesh(mesh), m_menu(new QMenu(this)),
       m_widths(meshWidths(-16, 0, kPoints))
 {
+    // Before the first accessibility event, which makes Qt look up and keep
+    // the view's interface.
+    static const bool viewInterfaceInstalled = [] {
+        QAccessible::installFactory(viewInterface);
+        return true;
+    }();
+    (void)viewInterfaceInstalled;
     setWindowTitle(QStringLiteral("Error against h"));
     setAccessibleName(windowTitle());
     m_menu->setAccessibleName(QStringLiteral("Context menu of Error against h"));
-    static const bool plotAreaInterfaceInstalled = [] {
-        QAccessible::installFactory(plotAreaInterface);
-        return true;
-    }();
-    (void)plotAreaInterfaceInstalled;
     m_plotArea = new PlotArea(this);
     connect(m_mesh, &QLineEdit::textChanged, this, &ErrorAgainstH::describePlot);
     setFocusPolicy(Qt::StrongFocus);
