@@ -1,17 +1,27 @@
 #include <QAccessible>
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 #include "ModalWatcher.h"
 #include "app/MainWindow.h"
+#include "display/ErrorAgainstHDescription.h"
+#include "display/ErrorAgainstHPlot.h"
 #include "display/PaneDescription.h"
+#include "platform/DecimalSeparator.h"
+#include "views/ErrorAgainstH.h"
 
 namespace {
 std::string text(const QString &s)
@@ -60,6 +70,9 @@ class EventSpy
         m_wasActive = QAccessible::isActive();
         platformAccessibility()->setActive(true);
         m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            // A bridge asks for the object's interface at once, and Qt keeps
+            // the interface it found for the object's lifetime.
+            event->accessibleInterface();
             s_events.push_back({event->object(), event->type()});
         });
     }
@@ -94,6 +107,50 @@ void showActive(TForm1 &form)
 {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+// What the menu that opens while `request` runs showed: its accessible name
+// and where it opened; `inMenu` then acts in it (by default it is
+// closed). An empty name when no menu opened.
+struct OpenedMenu
+{
+    std::string name;
+    QRect geometry;
+};
+
+// Whether a menu opened at a point: its top there, and the point along its
+// top edge (the menu shifts left where the screen has no room on the right).
+bool opensAt(const QRect &menu, QPoint point)
+{
+    return menu.top() == point.y() && menu.left() <= point.x() && point.x() <= menu.right() + 1;
+}
+
+OpenedMenu menuOpenedBy(const std::function<void()> &request,
+                        const std::function<void(QMenu &)> &inMenu = {})
+{
+    OpenedMenu seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        seen = {accessibleText(menu, QAccessible::Name), menu->geometry()};
+        if (inMenu)
+            inMenu(*menu);
+        else
+            menu->close();
+    });
+    poll.start(5);
+    request();
+    return seen;
+}
+
+void sendMenuKey(QWidget *control)
+{
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          control->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control, &key);
 }
 } // namespace
 
@@ -347,4 +404,207 @@ TEST(Accessibility, BoxesReadAsDialogsWithTheirTexts)
     EXPECT_TRUE(notFoundTexts.contains(QStringLiteral("Error")));
     notFound->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The picture of "Error against h" in words: the marks of both curves, the
+// Mesh field's h and the note under the plot, as the picture writes them.
+TEST(ErrorAgainstHDescription, SaysTheBestHOfEachCurveTheMeshWidthAndThePointsLeftOut)
+{
+    HSweep sweep;
+    sweep.x = 1;
+    sweep.points.resize(400);
+    sweep.best1 = {120, 8.1e-6, 1.7e-13};
+    sweep.best2 = {170, 1.4e-4, 8.8e-10};
+    HSweep failing = sweep;
+    failing.failures = 3;
+    HSweep halfFailed = sweep;
+    halfFailed.best2 = {};
+    halfFailed.failures = 200;
+    HSweep allFailed = sweep;
+    allFailed.best1 = allFailed.best2 = {};
+    allFailed.failures = 400;
+    const struct
+    {
+        const char *name;
+        const HSweep &sweep;
+        std::optional<std::string> mesh;
+        char separator;
+        const char *description;
+    } rows[] = {
+        {"default", sweep, "0.001", '.',
+         "|f'-g1|: best h \u2248 8.1E-006, error 1.7E-013; |f''-g2|: best h \u2248 1.4E-004, "
+         "error 8.8E-010; Mesh width 0.001; Points left out (computation failed): 0 of 400"},
+        // No number in the Mesh field: no dashed line, nothing said of it.
+        {"no mesh", failing, std::nullopt, '.',
+         "|f'-g1|: best h \u2248 8.1E-006, error 1.7E-013; |f''-g2|: best h \u2248 1.4E-004, "
+         "error 8.8E-010; Points left out (computation failed): 3 of 400"},
+        // The field's text as typed, with the user's decimal comma.
+        {"comma", sweep, "1E-5", ',',
+         "|f'-g1|: best h \u2248 8,1E-006, error 1,7E-013; |f''-g2|: best h \u2248 1,4E-004, "
+         "error 8,8E-010; Mesh width 1E-5; Points left out (computation failed): 0 of 400"},
+        // A curve whose every point failed has no mark.
+        {"second curve failed", halfFailed, "0.001", '.',
+         "|f'-g1|: best h \u2248 8.1E-006, error 1.7E-013; |f''-g2|: no point; "
+         "Mesh width 0.001; Points left out (computation failed): 200 of 400"},
+        {"all failed", allFailed, std::nullopt, '.',
+         "|f'-g1|: no point; |f''-g2|: no point; Points left out (computation failed): 400 of "
+         "400"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(errorAgainstHDescription(row.sweep, row.mesh, row.separator), row.description);
+    }
+
+    const struct
+    {
+        double x;
+        char separator;
+        const char *name;
+    } names[] = {{1, '.', "Error against h at x = 1"},
+                 {-0.001, '.', "Error against h at x = -0.001"},
+                 {4.96, ',', "Error against h at x = 4,96"},
+                 {1e-5, '.', "Error against h at x = 1E-5"}};
+    for (const auto &row : names) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(errorAgainstHName(row.x, row.separator), row.name);
+    }
+}
+
+// The panes' menus are named after their panes, the listing's after the
+// listing, the view's after the view.
+TEST(Accessibility, ContextMenusAreNamedAfterWhatTheyBelongTo)
+{
+    TForm1 form;
+    const std::unique_ptr<QMenu> first(form.createPaneMenu(form.Difference1, QPoint(10, 10)));
+    const std::unique_ptr<QMenu> second(form.createPaneMenu(form.Difference2, QPoint(10, 10)));
+    const std::unique_ptr<QMenu> listing(form.createListingMenu(QPoint(10, 10)));
+    EXPECT_EQ(accessibleText(first.get(), QAccessible::Name), "Context menu of |f'-g1| against X");
+    EXPECT_EQ(accessibleText(second.get(), QAccessible::Name),
+              "Context menu of |f''-g2| against X");
+    EXPECT_EQ(accessibleText(listing.get(), QAccessible::Name), "Context menu of the listing");
+    for (QMenu *menu : {first.get(), second.get(), listing.get()})
+        EXPECT_EQ(accessibleRole(menu), QAccessible::PopupMenu);
+
+    form.showErrorAgainstH(1);
+    ASSERT_NE(form.ErrorAgainstH1, nullptr);
+    EXPECT_EQ(accessibleText(form.ErrorAgainstH1->contextMenu(), QAccessible::Name),
+              "Context menu of Error against h");
+}
+
+// Without the mouse: with a check box focused (no menu of its own) the menu
+// key and Shift+F10 open the first pane's menu at the pane's centre, and
+// the arrow keys and Enter choose "Error Against h" in it. The edit fields
+// and the listing keep the keys for their own menus.
+TEST(Accessibility, MenuKeysOpenTheFirstPanesMenuFromACheckBox)
+{
+    setDecimalSeparator('.');
+    TForm1 form;
+    showActive(form);
+    form.Start1->trigger();
+    // The pointer rests over the listing, away from the panes.
+    QCursor::setPos(form.Memo1->mapToGlobal(QPoint(20, 20)));
+    form.CheckBox1->setFocus();
+    ASSERT_TRUE(form.CheckBox1->hasFocus());
+    const bool ticked = form.CheckBox1->isChecked();
+    const QPoint centre = form.Difference1->mapToGlobal(form.Difference1->rect().center());
+
+    const OpenedMenu byShiftF10 =
+        menuOpenedBy([&] { QTest::keyClick(form.CheckBox1, Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_EQ(byShiftF10.name, "Context menu of |f'-g1| against X");
+    EXPECT_TRUE(opensAt(byShiftF10.geometry, centre));
+    const OpenedMenu byMenuKey = menuOpenedBy([&] { sendMenuKey(form.CheckBox1); });
+    EXPECT_EQ(byMenuKey.name, "Context menu of |f'-g1| against X");
+    EXPECT_TRUE(opensAt(byMenuKey.geometry, centre));
+    // The check box keeps the focus; the keys did not tick it.
+    EXPECT_TRUE(form.CheckBox1->hasFocus());
+    EXPECT_EQ(form.CheckBox1->isChecked(), ticked);
+
+    // Down to "Error Against h at x = 4.96" (the grid point under the
+    // pane's centre column 160), then Enter.
+    QString chosen;
+    menuOpenedBy([&] { QTest::keyClick(form.CheckBox1, Qt::Key_F10, Qt::ShiftModifier); },
+                 [&](QMenu &menu) {
+                     for (int i = 0; i < 5 && chosen.isEmpty(); ++i) {
+                         QTest::keyClick(&menu, Qt::Key_Down);
+                         if (menu.activeAction() &&
+                             menu.activeAction()->text().startsWith("Error Against"))
+                             chosen = menu.activeAction()->text();
+                     }
+                     QTest::keyClick(&menu, Qt::Key_Return);
+                 });
+    EXPECT_EQ(text(chosen), "Error Against &h at x = 4.96");
+    ASSERT_NE(form.ErrorAgainstH1, nullptr);
+    EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
+    EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
+    form.ErrorAgainstH1->close();
+
+    // An edit field: the menu key opens the field's own menu, Shift+F10 none.
+    form.Mesh->setFocus();
+    ASSERT_TRUE(form.Mesh->hasFocus());
+    EXPECT_EQ(
+        menuOpenedBy([&] { QTest::keyClick(form.Mesh, Qt::Key_F10, Qt::ShiftModifier); }).name, "");
+    const OpenedMenu fieldMenu = menuOpenedBy([&] { sendMenuKey(form.Mesh); });
+    EXPECT_NE(fieldMenu.name, "Context menu of |f'-g1| against X");
+    EXPECT_FALSE(opensAt(fieldMenu.geometry, centre));
+    // The listing: its own menu, with Save Listing As.
+    form.Memo1->setFocus();
+    ASSERT_TRUE(form.Memo1->hasFocus());
+    EXPECT_EQ(menuOpenedBy([&] { sendMenuKey(form.Memo1); }).name, "Context menu of the listing");
+}
+
+// "Error against h" reads as a window of that name holding its plot as an
+// image, named after the x and described by the marks, the Mesh field and
+// the note the picture shows; a new x or Mesh text is announced.
+TEST(Accessibility, ErrorAgainstHShowsItsPlotAsADescribedImage)
+{
+    setDecimalSeparator('.');
+    TForm1 form;
+    showActive(form);
+    EventSpy spy;
+    form.showErrorAgainstH(1);
+    ErrorAgainstH *view = form.ErrorAgainstH1;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_EQ(accessibleText(view, QAccessible::Name), "Error against h");
+    EXPECT_EQ(accessibleRole(view), QAccessible::Window);
+
+    QWidget *plot = view->plotArea();
+    QAccessibleInterface *viewIface = QAccessible::queryAccessibleInterface(view);
+    ASSERT_EQ(viewIface->childCount(), 1);
+    EXPECT_EQ(viewIface->child(0)->object(), plot);
+    EXPECT_EQ(accessibleRole(plot), QAccessible::Graphic);
+    EXPECT_EQ(accessibleText(plot, QAccessible::Name), "Error against h at x = 1");
+    // It covers the axes, and the mouse still reaches the view there.
+    EXPECT_EQ(QRectF(plot->geometry()),
+              errorAgainstHPlotArea(QSizeF(view->size())).toAlignedRect());
+    EXPECT_EQ(view->childAt(plot->geometry().center()), nullptr);
+    view->resize(600, 400);
+    EXPECT_EQ(QRectF(plot->geometry()), errorAgainstHPlotArea(QSizeF(600, 400)).toAlignedRect());
+
+    // The marks' and the note's texts, as the picture writes them.
+    const HSweep &sweep = view->sweep();
+    ASSERT_GE(sweep.best1.index, 0);
+    ASSERT_GE(sweep.best2.index, 0);
+    const std::string described = accessibleText(plot, QAccessible::Description);
+    EXPECT_EQ(described, "|f'-g1|: " + bestHText(sweep.best1, '.') +
+                             "; |f''-g2|: " + bestHText(sweep.best2, '.') + "; Mesh width " +
+                             text(form.Mesh->text().trimmed()) + "; " + leftOutNote(sweep));
+    EXPECT_EQ(described.rfind("|f'-g1|: best h \u2248 ", 0), 0u) << described;
+    EXPECT_GE(spy.count(plot, QAccessible::DescriptionChanged), 1);
+
+    // A new Mesh text is said and announced; a field without a number
+    // draws no line and says nothing of it.
+    spy.clear();
+    form.Mesh->setText(QStringLiteral("1E-5"));
+    EXPECT_NE(accessibleText(plot, QAccessible::Description).find("; Mesh width 1E-5; "),
+              std::string::npos);
+    EXPECT_EQ(spy.count(plot, QAccessible::DescriptionChanged), 1);
+    form.Mesh->setText(QStringLiteral("abc"));
+    EXPECT_EQ(accessibleText(plot, QAccessible::Description).find("Mesh"), std::string::npos);
+    EXPECT_EQ(spy.count(plot, QAccessible::DescriptionChanged), 2);
+
+    // Another x renames the image.
+    form.showErrorAgainstH(2.5);
+    EXPECT_EQ(accessibleText(plot, QAccessible::Name), "Error against h at x = 2.5");
+    EXPECT_EQ(spy.count(plot, QAccessible::NameChanged), 1);
 }

@@ -1,8 +1,11 @@
 """Reads the running program's accessible tree over the AT-SPI bus, the way
 a screen reader does: the names of the fields, the listing and the panes,
 the fields' labels, and after Start (Alt+S, typed with xdotool) what each
-pane's description says and that the change was announced on the bus. Run by accessibility_bus_test.sh, which provides
-the X display, the session bus and the accessibility bus."""
+pane's description says and that the change was announced on the bus.
+Then, by keyboard alone, the first pane's context menu (Tab to a check box,
+Shift+F10) and from it the window "Error against h", whose plot is read as
+a described image. Run by accessibility_bus_test.sh, which provides the X
+display, the session bus and the accessibility bus."""
 
 import subprocess
 import sys
@@ -27,6 +30,10 @@ PANES = {
         "X from 0 to 10; |f''-g2| from 0.0E+000 to 8.3E-008, linear scale, lines",
 }
 EMPTY = "The pane is empty"
+PANE_MENU = "Context menu of |f'-g1| against X"
+VIEW = "Error against h"
+# The first pane's centre, column 160, holds grid point 248 of the default run.
+VIEW_PLOT = "Error against h at x = 4.96"
 
 failures = []
 
@@ -62,6 +69,21 @@ def by_name(app):
     for node in descendants(app):
         objects.setdefault(node.name, node)
     return objects
+
+
+def wait_for(find, timeout):
+    """Polls find() until it returns something, or None after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
 
 
 def labels_of(node):
@@ -139,7 +161,69 @@ def main():
         text = "Now you could change the parameters"
         check(("Status line", text) in renamed, f"the status {text!r} was announced")
 
+    open_error_against_h(app)
     return 1 if failures else 0
+
+
+def open_error_against_h(app):
+    """Tab to a check box, whose keys open the first pane's menu while the
+    pointer is away from the panes; its access key h opens Error against h."""
+    subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+    boxes = [node for node in descendants(app) if node.getRoleName() == "check box"]
+    check(len(boxes) == 3, f"three check boxes ({len(boxes)})")
+
+    def box_focused():
+        return any(box.getState().contains(pyatspi.STATE_FOCUSED) for box in boxes)
+
+    for _ in range(12):
+        key("Tab")
+        if wait_for(box_focused, 0.6):
+            break
+    check(box_focused(), "Tab reaches a check box")
+
+    # Qt keeps popup menus out of the application's children; a reader
+    # learns of one as it shows.
+    shown = []
+
+    def on_showing(event):
+        try:
+            if event.detail1:
+                shown.append((event.source.name, event.source.getRoleName()))
+        except GLib.GError:  # gone before it was asked
+            pass
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    key("shift+F10")
+
+    def menu_shown():
+        GLib.MainContext.default().iteration(False)
+        return (PANE_MENU, "popup menu") in shown
+
+    check(wait_for(menu_shown, 10), f"Shift+F10 on a check box opens {PANE_MENU!r} ({shown!r})")
+    pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+    # Its access key: "Error Against &h at x = ...".
+    key("h")
+
+    def view_plot():
+        for node in app:
+            if node.name == VIEW and node.getRoleName() == "frame":
+                images = [child for child in descendants(node) if child.getRoleName() == "image"]
+                return (node, images[0]) if images else None
+        return None
+
+    found = wait_for(view_plot, 15)
+    check(found is not None, f"the window {VIEW!r} opens, holding an image")
+    if found is None:
+        return
+    _, plot = found
+    check(plot.name == VIEW_PLOT, f"its plot is named {VIEW_PLOT!r} ({plot.name!r})")
+    description = plot.description
+    check(description.startswith("|f'-g1|: best h \u2248 ")
+          and "; |f''-g2|: best h \u2248 " in description
+          and "; Mesh width 0.001; Points left out (computation failed): " in description
+          and description.endswith(" of 400"),
+          f"its plot is described by the marks, the Mesh width and the note ({description!r})")
+    key("Escape")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 // The context menus of the plot panes and the listing: copy or save a pane's
 // picture, save the listing. The panes' menus open by a right click, and by
-// the menu key or Shift+F10 while the pointer is over a pane; the listing
-// keeps its usual menu with one command more.
+// the menu key or Shift+F10: the menu of the pane under the pointer, or,
+// while a check box has the focus, the first pane's. The listing keeps its
+// usual menu with one command more. Each menu is named for a screen reader
+// after what it belongs to.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -43,6 +46,14 @@ bool isKeyboardMenuRequest(const QEvent *event)
     return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
 }
 
+// Whether a control that receives the keys for a context menu has no menu
+// of its own: a check box, or the window itself while no control has the
+// focus. The edit fields and the listing have theirs.
+bool hasNoMenuOfItsOwn(const QWidget *control, const QWidget *window)
+{
+    return control == window || qobject_cast<const QAbstractButton *>(control) != nullptr;
+}
+
 // Runs a menu command through the event dispatch, which shows an escaping
 // exception in the error box.
 template <typename Command> void bindCommand(QAction *action, QObject *context, Command command)
@@ -79,6 +90,7 @@ void TForm1::createContextMenus()
 QMenu *TForm1::createPaneMenu(TImage *pane, const QPoint &localPos)
 {
     auto *menu = new QMenu(this);
+    menu->setAccessibleName(QStringLiteral("Context menu of ") + pane->accessibleName());
     bindCommand(menu->addAction(QStringLiteral("&Copy Image")), this,
                 [this, pane] { CopyImageClick(pane); });
     bindCommand(menu->addAction(QStringLiteral("&Save Image As…")), this,
@@ -98,6 +110,7 @@ void TForm1::paneContextMenu(TImage *pane, const QPoint &localPos)
 QMenu *TForm1::createListingMenu(const QPoint &viewportPos)
 {
     QMenu *menu = Memo1->createStandardContextMenu(viewportPos);
+    menu->setAccessibleName(QStringLiteral("Context menu of the listing"));
     menu->addSeparator();
     QAction *save = menu->addAction(QStringLiteral("Save &Listing As…"));
     bindCommand(save, this, [this, save] { SaveListingClick(save); });
@@ -105,7 +118,10 @@ QMenu *TForm1::createListingMenu(const QPoint &viewportPos)
 }
 
 // The menu key or Shift+F10 with the pointer over a pane opens that pane's
-// menu at the pointer; anywhere else the key goes on to the focused control.
+// menu at the pointer. Elsewhere, sent to a focused control without a menu
+// of its own, it opens the first pane's menu at the pane's centre, so the
+// panes' commands are reached without the mouse; to an edit field or the
+// listing the key goes on and opens the field's own menu.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isKeyboardMenuRequest(event) || !watched->isWidgetType() ||
@@ -119,7 +135,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return false;
+    // The key reaches the focused control first and then, unless taken,
+    // its parents; only the control itself decides.
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *receiver = focused ? focused : this;
+    if (watched != receiver || !hasNoMenuOfItsOwn(receiver, this))
+        return false;
+    paneContextMenu(Difference1, Difference1->rect().center());
+    return true;
 }
 
 // The pane's bitmap as shown, one image pixel per device pixel.

@@ -1,5 +1,6 @@
 #include "views/ErrorAgainstH.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "display/ErrorAgainstHDescription.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/ErrorAgainstHSvg.h"
 #include "display/PaneFiles.h"
@@ -27,13 +29,57 @@ QString latin1(const std::string &text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The plot area for assistive technologies: an empty child over the part
+// of the window that holds the axes. It paints nothing and lets the mouse
+// through, so the window below it draws and answers as before; it follows
+// the window's size.
+class PlotArea : public QWidget
+{
+  public:
+    explicit PlotArea(QWidget *view) : QWidget(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            setGeometry(errorAgainstHPlotArea(QSizeF(parentWidget()->size())).toAlignedRect());
+        return false;
+    }
+};
+
+// A screen reader sees the view as a window (a frame, as the main window)
+// and its plot area as an image (a graphic).
+QAccessibleInterface *viewInterface(const QString &, QObject *object)
+{
+    if (auto *area = dynamic_cast<PlotArea *>(object))
+        return new QAccessibleWidget(area, QAccessible::Graphic);
+    if (auto *view = dynamic_cast<ErrorAgainstH *>(object))
+        return new QAccessibleWidget(view, QAccessible::Window);
+    return nullptr;
+}
 } // namespace
 
 ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
     : QWidget(parent, Qt::Window), m_mesh(mesh), m_menu(new QMenu(this)),
       m_widths(meshWidths(kSweepFrom, kSweepTo, kPoints))
 {
+    // Before the first accessibility event, which makes Qt look up and keep
+    // the view's interface.
+    static const bool viewInterfaceInstalled = [] {
+        QAccessible::installFactory(viewInterface);
+        return true;
+    }();
+    (void)viewInterfaceInstalled;
     setWindowTitle(QStringLiteral("Error against h"));
+    setAccessibleName(windowTitle());
+    m_menu->setAccessibleName(QStringLiteral("Context menu of Error against h"));
+    m_plotArea = new PlotArea(this);
+    connect(m_mesh, &QLineEdit::textChanged, this, &ErrorAgainstH::describePlot);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 320);
     resize(kErrorAgainstHWidth, kErrorAgainstHHeight);
@@ -50,6 +96,21 @@ void ErrorAgainstH::setX(double x)
 {
     m_sweep = sweepErrors(x, m_widths);
     update();
+    describePlot();
+}
+
+// Sets only what changed: each change is announced to a screen reader.
+void ErrorAgainstH::describePlot()
+{
+    const std::optional<std::string> meshText =
+        meshH() ? std::optional(m_mesh->text().trimmed().toStdString()) : std::nullopt;
+    const QString name = QString::fromStdString(errorAgainstHName(m_sweep.x, DecimalSeparator()));
+    const QString description =
+        QString::fromStdString(errorAgainstHDescription(m_sweep, meshText, DecimalSeparator()));
+    if (m_plotArea->accessibleName() != name)
+        m_plotArea->setAccessibleName(name);
+    if (m_plotArea->accessibleDescription() != description)
+        m_plotArea->setAccessibleDescription(description);
 }
 
 std::optional<double> ErrorAgainstH::meshH() const

@@ -18,6 +18,11 @@ class QMenu;
 // A top-level window of its own, closed by Esc; the view takes the focus,
 // and its context menu (right button or the menu key) copies or saves the
 // picture as an image (PNG or SVG).
+//
+// A screen reader finds the window by its title and, in it, the plot area
+// as an image named after the x, described by the marks and the note (see
+// display/ErrorAgainstHDescription.h); the description follows the Mesh
+// field and is announced when it changes.
 class ErrorAgainstH : public QWidget
 {
   public:
@@ -42,6 +47,8 @@ class ErrorAgainstH : public QWidget
     void copyImage();
 
     QMenu *contextMenu() const { return m_menu; }
+    // The plot area as assistive technologies see it: an image.
+    QWidget *plotArea() const { return m_plotArea; }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,9 +59,11 @@ class ErrorAgainstH : public QWidget
   private:
     void saveImageAs();
     std::optional<double> meshH() const;
+    void describePlot();
 
     QLineEdit *m_mesh;
     QMenu *m_menu;
+    QWidget *m_plotArea = nullptr;
     std::vector<double> m_widths;
     HSweep m_sweep;
     QString m_lastImageName;
