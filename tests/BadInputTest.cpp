@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Sanitizers.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
@@ -298,7 +299,7 @@ TEST_F(BadInput, HugeAndTinyNumbers)
 // (No fixture: the child ends without cleaning up.)
 TEST(BadInputGrid, JustBelowTheLimitIsAllocated)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if SLOPEWISE_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Sanitizers.h"
 #include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Model.h"
@@ -444,7 +445,7 @@ TEST_F(DifferenceRun, GridTooLargeForTheArrays)
 
 TEST_F(DifferenceRun, ArraysBeyondTheMemoryLimit)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if SLOPEWISE_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

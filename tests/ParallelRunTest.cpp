@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ModalWatcher.h"
+#include "Sanitizers.h"
 #include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
 #include "compute/ParallelRun.h"
@@ -253,7 +254,7 @@ TEST(ParallelRun, EscCancelsARunAndHeldInputFollowsIt)
 // memory" (or completes) instead of crashing, and the window still runs.
 TEST(ParallelRun, ListingWithinAnAddressSpaceLimit)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if SLOPEWISE_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
