@@ -55,8 +55,10 @@ void BM_StartShown(benchmark::State &state)
     for (auto _ : state) {
         form.Start1Click(nullptr);
         state.PauseTiming();
-        if (form.Memo1->document()->blockCount() != 3 * static_cast<int>(state.range(0) + 1))
+        if (form.Memo1->toPlainText().count(u'\n') + 1 != 3 * (state.range(0) + 1)) {
             state.SkipWithError("the listing is not what the run shows");
+            break;
+        }
         form.Clear1Click(nullptr); // the next run's reset, not part of the figure
         QApplication::processEvents();
         state.ResumeTiming();
