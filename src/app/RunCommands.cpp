@@ -89,9 +89,10 @@ class PointDisplay
 
   private:
     static constexpr qint64 kFrameMilliseconds = 16;
-    // What a listing line costs in the memo: about 190 bytes measured
-    // (bench_listing), its characters in UTF-16 and the two tree nodes of a
-    // block, with room to spare. The memo's buffers grow by doubling, so
+    // What a listing line costs in the memo: at most about 150 bytes
+    // measured (bench_long_runs: 488 MB peak for 3,000,003 lines), its
+    // characters in UTF-16 and a third of a block's tree nodes, with room to
+    // spare. The memo's buffers grow by doubling, so
     // the lines it holds may want about as much again at any append. And
     // the headroom the window keeps for itself.
     static constexpr std::uint64_t kLineBytes = 256;
