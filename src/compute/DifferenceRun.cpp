@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/Exceptions.h"
+#include "platform/MemoryRoom.h"
 #include "platform/NumberText.h"
 
 void convertParameters(RunVariables &run, const ParameterTexts &texts, char separator)
@@ -37,7 +38,15 @@ void setResultLength(std::vector<double> &array, std::int32_t nGrid)
     if (nGrid >= 268435455)
         throw ERangeError();
     try {
-        std::vector<double> sized(static_cast<std::size_t>(nGrid) + 1);
+        // Reserved first and filled with zeros afterwards, so that the
+        // memory can be given large pages before the zeros touch it: a run
+        // of millions of points spends otherwise a good part of its serial
+        // time in page faults.
+        const std::size_t count = static_cast<std::size_t>(nGrid) + 1;
+        std::vector<double> sized;
+        sized.reserve(count);
+        adviseLargePages(sized.data(), count * sizeof(double));
+        sized.resize(count);
         array.swap(sized);
     } catch (const std::bad_alloc &) {
         throw EOutOfMemory();
