@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "batch/OutputFile.h"
 #include "batch/PaneOutput.h"
 #include "compute/DifferenceRun.h"
+#include "compute/ParallelRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/ErrorAgainstHSvg.h"
@@ -141,6 +143,27 @@ void writeAll(int fd, const std::string &text)
     stream.flush();
 }
 
+// The grid of a run on all cores, as Start computes it; with a listing, its
+// lines go out in grid order as the points are ready. A failing point ends
+// it as the loop on one thread ends, the lines before it written.
+void computeOnAllCores(RunVariables &run, OutputFile *listing, char separator)
+{
+    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+    ParallelRun work(run, listing != nullptr, separator);
+    for (;;) {
+        const bool ended = work.wait(std::chrono::milliseconds(listing ? 1 : 50));
+        bool took = false;
+        if (listing) {
+            ParallelRun::Shown shown;
+            took = work.takeShown(shown, kPieceBytes);
+            listing->write(shown.lines);
+        }
+        if (ended && !took)
+            break;
+    }
+    work.finish();
+}
+
 // The run and its outputs; throws what the window's Start would throw.
 int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> &csv, int outFd,
         int err)
@@ -173,18 +196,13 @@ int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> 
             appendCsvRow(csv->buffer(), point);
             csv->written();
         });
-    } else if (options.listing) {
-        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
-            appendListingLines(out.buffer(), pointValues(run, i, model), separator);
-            out.written();
-        });
     } else if (csv) {
         differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
             appendCsvRow(csv->buffer(), pointValues(run, i, model));
             csv->written();
         });
     } else {
-        differenceLoop(run, [](std::int32_t, const PointModel &) {});
+        computeOnAllCores(run, options.listing ? &out : nullptr, separator);
     }
 
     PaneOutput pane1(options.width, options.height, options.plot1.value_or(""));
