@@ -161,14 +161,17 @@ def main():
         text = "Now you could change the parameters"
         check(("Status line", text) in renamed, f"the status {text!r} was announced")
 
-    open_error_against_h(app)
+    open_error_against_h(app, window)
     return 1 if failures else 0
 
 
-def open_error_against_h(app):
+def open_error_against_h(app, window):
     """Tab to a check box, whose keys open the first pane's menu while the
     pointer is away from the panes; its access key h opens Error against h."""
     subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+    # The keys go to the main window, whatever the session did with the
+    # focus meanwhile.
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     boxes = [node for node in descendants(app) if node.getRoleName() == "check box"]
     check(len(boxes) == 3, f"three check boxes ({len(boxes)})")
 
