@@ -36,31 +36,6 @@ context_menu()
     key "$3"
 }
 
-# Starts the program and sets X, Y, W, H to its client area on the screen.
-start_program()
-{
-    "$program" &
-    app=$!
-    pids+=($app)
-    win=$(find_window Slopewise) || fail "the main window did not appear"
-    xdotool windowactivate --sync "$win"
-    geometry "$win"
-}
-
-# Ends the program by Alt+F4.
-quit_program()
-{
-    xdotool windowactivate --sync "$win"
-    key alt+F4
-    local i
-    for i in $(seq 100); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
-    wait "$app" || true
-}
-
 # ---- Device pixel ratio 1.
 start_x 1024x768x24
 unset QT_SCALE_FACTOR
@@ -131,7 +106,7 @@ cmp -s "$work/listing.txt" "$work/memo.txt" || fail "the saved listing differs f
 echo "Save Listing As... wrote the memo's $((lines + 1)) lines, each ended by LF"
 [ -n "$shots" ] && shoot && cp "$work/shot.png" "$shots/export.png"
 
-quit_program
+quit_program alt+F4
 stop_x
 
 # ---- Device pixel ratio 2: the copy is the pane's bitmap in device pixels,
@@ -152,6 +127,6 @@ size=$(identify -format '%wx%h' "$work/copied.png")
 differ=$(compare -metric AE "$work/copied.png" "$work/pane1.png" null: 2>&1 || true)
 [ "$differ" = 0 ] || fail "the copied image at ratio 2 differs from the screen in $differ pixels"
 echo "ratio 2: Copy Image gave a 642x370 PNG equal to the pane on the screen"
-quit_program
+quit_program alt+F4
 stop_x
 echo "PASS"

@@ -70,37 +70,10 @@ mesh_text()
     timeout 5 xclip -o -selection clipboard
 }
 
-# Starts the program; sets MX, MY (its client area's top-left on the
-# screen), W and H.
-start_program()
-{
-    "$program" &
-    app=$!
-    pids+=($app)
-    win=$(find_window Slopewise) || fail "the main window did not appear"
-    xdotool windowactivate --sync "$win"
-    geometry "$win"
-    MX=$X
-    MY=$Y
-}
-
-# Ends the program with Alt+F4; it must end with exit code 0.
-quit_program()
-{
-    xdotool windowactivate --sync "$win"
-    key alt+F4
-    local status=0 i
-    for i in $(seq 100); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end after Alt+F4"
-    wait "$app" || status=$?
-    [ "$status" -eq 0 ] || fail "exit code $status"
-}
-
 start_x 1024x768x24
 start_program
+# The main window's client area, kept while other windows are measured.
+MX=$X MY=$Y
 MENU=$((H - 488))
 
 # Before any run a double click on a pane opens the view at x0 from BegX.
@@ -169,11 +142,12 @@ close_view
 
 # At device pixel ratio 2 the window is twice as large in device pixels and
 # a click still names the h under it.
-quit_program
+quit_program alt+F4
 stop_x
 start_x 2048x1400x24
 export QT_SCALE_FACTOR=2
 start_program
+MX=$X MY=$Y
 [ "$W" -eq 1340 ] || fail "main window width $W at ratio 2, not 1340"
 MENU=$((H - 976))
 xdotool mousemove --sync $((MX + 2 * (328 + 160))) $((MY + MENU + 2 * (8 + 90)))
@@ -194,6 +168,6 @@ key ctrl+a ctrl+c
 after=$(timeout 5 xclip -o -selection clipboard)
 [ "$after" = 9.9E-6 ] || fail "a click at h = 9.9E-6 at ratio 2 left Mesh at '$after'"
 echo "ratio 2: Error against h is ${W}x${H}; a click set Mesh to $after"
-quit_program
+quit_program alt+F4
 stop_x
 echo "PASS"

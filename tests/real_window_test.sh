@@ -20,42 +20,6 @@ set -euo pipefail
 
 source "$(dirname "$0")/x_session.sh"
 
-# Starts the program and sets X, Y (the client area's top-left on the
-# screen, in device pixels), W, H and MENU (the menu bar's height).
-start_program()
-{
-    "$program" &
-    app=$!
-    pids+=($app)
-    win=$(find_window Slopewise) || fail "the main window did not appear"
-    xdotool windowactivate --sync "$win"
-    geometry "$win"
-    echo "main window: ${W}x${H} at $X,$Y"
-}
-
-# Waits for the program to end after what the argument describes; it must
-# end with exit code 0.
-expect_exit()
-{
-    local status=0 i
-    for i in $(seq 100); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end after $*"
-    wait "$app" || status=$?
-    [ "$status" -eq 0 ] || fail "exit code $status after $*"
-    echo "$* ended the program with exit code 0"
-}
-
-# Ends the program with the given keys on the main window.
-quit_program()
-{
-    xdotool windowactivate --sync "$win"
-    key "$@"
-    expect_exit "$@"
-}
-
 # The visible window with the given title other than the main window.
 find_box()
 {

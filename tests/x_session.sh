@@ -146,3 +146,39 @@ wait_for_colour()
     done
     return 1
 }
+
+# Starts the program and waits for its main window; sets app (its process),
+# win (the window) and X, Y, W, H (the window's client area).
+start_program()
+{
+    "$program" &
+    app=$!
+    pids+=($app)
+    win=$(find_window Slopewise) || fail "the main window did not appear"
+    xdotool windowactivate --sync "$win"
+    geometry "$win"
+    echo "main window: ${W}x${H} at $X,$Y"
+}
+
+# Waits for the program to end after what the argument describes; it must
+# end with exit code 0.
+expect_exit()
+{
+    local status=0 i
+    for i in $(seq 100); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after $*"
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status after $*"
+    echo "$* ended the program with exit code 0"
+}
+
+# Ends the program with the given keys on the main window.
+quit_program()
+{
+    xdotool windowactivate --sync "$win"
+    key "$@"
+    expect_exit "$@"
+}
