@@ -15,9 +15,7 @@
 
 QString errorBoxText(const QString &message)
 {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
+    return QString::fromStdString(withFullStop(message.toStdString()));
 }
 
 QString applicationTitle(const QString &programPath)

@@ -18,11 +18,6 @@
 #include "views/PaneRecording.h"
 
 namespace {
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The listing lines of whole points, each point's three lines ended by '\n'
 // but the last, as text for the memo: the line ends within a point become
 // line separators, those between points stay paragraph ends.

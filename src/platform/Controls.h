@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <limits>
+#include <string>
 
 // The window library's controls, as thin Qt widgets.
 using TMemo = QPlainTextEdit;
@@ -49,6 +50,13 @@ class TEdit : public QLineEdit
   private:
     static constexpr int kNoLimit = std::numeric_limits<int>::max();
 };
+
+// A number text (or any text of single-byte characters) as the controls
+// show it: each byte one character, the decimal separator included.
+inline QString latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The accessible name a caption gives the field it labels: the caption
 // without leading blanks and without the colons and blanks that end it.

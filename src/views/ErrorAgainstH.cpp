@@ -10,25 +10,22 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/Application.h"
 #include "display/ErrorAgainstHDescription.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/ErrorAgainstHSvg.h"
 #include "display/PaneFiles.h"
+#include "platform/Controls.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
+#include "platform/TextFile.h"
 
 namespace {
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
-
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The plot area for assistive technologies: an empty child over the part
 // of the window that holds the axes. It paints nothing and lets the mouse
@@ -79,7 +76,12 @@ ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
     setAccessibleName(windowTitle());
     m_menu->setAccessibleName(QStringLiteral("Context menu of Error against h"));
     m_plotArea = new PlotArea(this);
-    connect(m_mesh, &QLineEdit::textChanged, this, &ErrorAgainstH::describePlot);
+    // The sweep depends on x alone; a new Mesh text moves the Mesh line and
+    // changes the description.
+    connect(m_mesh, &QLineEdit::textChanged, this, [this] {
+        describePlot();
+        update();
+    });
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 320);
     resize(kErrorAgainstHWidth, kErrorAgainstHHeight);
@@ -88,8 +90,6 @@ ErrorAgainstH::ErrorAgainstH(QLineEdit *mesh, QWidget *parent)
 
     m_menu->addAction(QStringLiteral("&Copy Image"), this, &ErrorAgainstH::copyImage);
     m_menu->addAction(QStringLiteral("&Save Image As\u2026"), this, &ErrorAgainstH::saveImageAs);
-    // The sweep depends on x alone; a new Mesh text moves the Mesh line.
-    connect(m_mesh, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
 }
 
 void ErrorAgainstH::setX(double x)
@@ -130,14 +130,17 @@ QImage ErrorAgainstH::image()
 
 bool ErrorAgainstH::saveImage(const QString &fileName)
 {
-    if (!isSvgName(fileName.toStdString()))
-        return image().save(fileName, "PNG");
-    const std::string svg = errorAgainstHSvg(m_sweep, meshH(), size(), DecimalSeparator());
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(svg.data(), static_cast<qint64>(svg.size())) ==
-               static_cast<qint64>(svg.size()) &&
-           file.flush();
+    return writeImage(fileName) == 0;
+}
+
+// Through the program's file writer, which never leaves a half-written file
+// in place of an old one; 0 or the I/O error code.
+int ErrorAgainstH::writeImage(const QString &fileName)
+{
+    const std::string bytes = isSvgName(fileName.toStdString())
+                                  ? errorAgainstHSvg(m_sweep, meshH(), size(), DecimalSeparator())
+                                  : pngBytes(image());
+    return replaceFileContents(QFile::encodeName(fileName).toStdString(), bytes);
 }
 
 void ErrorAgainstH::copyImage()
@@ -163,9 +166,7 @@ void ErrorAgainstH::saveImageAs()
         name += dialog.selectedNameFilter() == kSvgFilter ? QStringLiteral(".svg")
                                                           : QStringLiteral(".png");
     m_lastImageName = name;
-    if (!saveImage(m_lastImageName))
-        QMessageBox::critical(this, windowTitle(),
-                              QStringLiteral("Cannot write %1").arg(m_lastImageName));
+    dispatchEvent([&] { checkInOut(writeImage(m_lastImageName)); });
 }
 
 void ErrorAgainstH::paintEvent(QPaintEvent *)

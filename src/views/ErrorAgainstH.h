@@ -57,6 +57,7 @@ class ErrorAgainstH : public QWidget
     void contextMenuEvent(QContextMenuEvent *event) override;
 
   private:
+    int writeImage(const QString &fileName);
     void saveImageAs();
     std::optional<double> meshH() const;
     void describePlot();
