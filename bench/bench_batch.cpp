@@ -34,21 +34,7 @@ void BM_Batch(benchmark::State &state)
 // As in bench_difference_run: the whole Start handler on a shown window.
 void BM_Start(benchmark::State &state)
 {
-    const bool hide = state.range(1) != 0;
-    setDecimalSeparator('.');
-    TForm1 form;
-    form.show();
-    QApplication::processEvents();
-    form.GridN->setText(QString::number(state.range(0)));
-    form.CheckBox1->setChecked(hide);
-    for (auto _ : state) {
-        form.Start1Click(nullptr);
-        state.PauseTiming();
-        form.Clear1Click(nullptr); // the next run's reset, not part of the figure
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
+    benchmarkStartHandler(state, state.range(0), state.range(1) != 0);
 }
 
 void shownAndHidden(benchmark::internal::Benchmark *b)

@@ -65,24 +65,7 @@ BENCHMARK(BM_ModelFloor)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // the user would see it.
 void BM_Start(benchmark::State &state)
 {
-    const bool hide = state.range(1) != 0;
-    setDecimalSeparator('.');
-    TForm1 form;
-    form.show();
-    QApplication::processEvents();
-    form.GridN->setText(QString::number(state.range(0)));
-    form.CheckBox1->setChecked(hide);
-    const int lines = hide ? 1 : 3 * static_cast<int>(state.range(0) + 1);
-    for (auto _ : state) {
-        form.Start1Click(nullptr);
-        if (form.Memo1->document()->blockCount() != lines)
-            state.SkipWithError("the listing is not what the run shows");
-        state.PauseTiming();
-        form.Clear1Click(nullptr); // the next run's reset, not part of the figure
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
+    benchmarkStartHandler(state, state.range(0), state.range(1) != 0);
 }
 BENCHMARK(BM_Start)
     ->ArgNames({"N", "hide"})

@@ -46,27 +46,10 @@ BENCHMARK(BM_RunHiddenOnThreads)
 // benchmark alone for the figure of one run).
 void BM_StartShown(benchmark::State &state)
 {
-    setDecimalSeparator('.');
-    TForm1 form;
-    form.show();
-    QApplication::processEvents();
-    form.GridN->setText(QString::number(state.range(0)));
-    form.CheckBox1->setChecked(false);
-    for (auto _ : state) {
-        form.Start1Click(nullptr);
-        state.PauseTiming();
-        if (form.Memo1->toPlainText().count(u'\n') + 1 != 3 * (state.range(0) + 1)) {
-            state.SkipWithError("the listing is not what the run shows");
-            break;
-        }
-        form.Clear1Click(nullptr); // the next run's reset, not part of the figure
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    benchmarkStartHandler(state, state.range(0), false);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
-    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
 }
 BENCHMARK(BM_StartShown)->ArgName("N")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
