@@ -184,7 +184,7 @@ TEST(PaneDescription, SaysTheRangesFromTheLabelsAndHowThePlotIsDrawn)
     {
         const char *name;
         PaneLabels labels;
-        PlotStyle style;
+        PlotOptions style;
         const char *description;
     } rows[] = {
         // The default run: labels as the plot step writes them, leading blanks dropped.

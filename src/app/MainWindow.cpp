@@ -149,7 +149,7 @@ void TForm1::nameControls()
 
 void TForm1::describePanes()
 {
-    const PlotStyle style{CheckBox2->isChecked(), CheckBox3->isChecked()};
+    const PlotOptions style{CheckBox2->isChecked(), CheckBox3->isChecked()};
     Difference1->setAccessibleDescription(
         paneDescription({Label8->text(), Label10->text(), L_D1xmin->text(), L_D1xmax->text(),
                          L_D1min->text(), L_D1max->text()},

@@ -188,17 +188,15 @@ int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> 
     if (csv)
         csv->write("x,f,d1,g1,diff1,d2,g2,diff2\n");
 
-    if (options.listing && csv) {
+    if (csv) {
+        // CSV rows need every value of a point: the loop on one thread.
         differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
             const PointValues point = pointValues(run, i, model);
-            appendListingLines(out.buffer(), point, separator);
-            out.written();
+            if (options.listing) {
+                appendListingLines(out.buffer(), point, separator);
+                out.written();
+            }
             appendCsvRow(csv->buffer(), point);
-            csv->written();
-        });
-    } else if (csv) {
-        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
-            appendCsvRow(csv->buffer(), pointValues(run, i, model));
             csv->written();
         });
     } else {

@@ -6,7 +6,7 @@
 
 #include "platform/TextFile.h"
 
-OutputFile::OutputFile(const std::string &path) : m_fd(-1), m_path(path)
+OutputFile::OutputFile(const std::string &path) : m_fd(-1)
 {
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)

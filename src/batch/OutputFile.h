@@ -44,6 +44,5 @@ class OutputFile
     int m_fd;
     bool m_owned = false;
     bool m_holdBack = false;
-    std::string m_path;
     std::string m_buffer;
 };

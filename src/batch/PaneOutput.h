@@ -21,7 +21,6 @@ class PaneOutput
 
     // The canvas the reset and the plot step draw on.
     PlotCanvas &canvas();
-    const TCanvas &bitmap() const { return m_bitmap; }
 
     // Writes the file: PNG, or SVG for a name ending in ".svg" (any case).
     // Raises EInOutError when it cannot be written.

@@ -117,20 +117,33 @@ void ParallelRun::computeChunk(std::int64_t c)
     PointRun local{m_run.X0, m_run.Dx, m_run.H, 0, 0, 0, m_run.Diff1.data(), m_run.Diff2.data()};
     const auto first = static_cast<std::int32_t>(c * m_chunkPoints);
     const auto end = static_cast<std::int32_t>(std::min(m_points, (c + 1) * m_chunkPoints));
+    // The listing of the chunk is gathered in locals and handed to the chunk
+    // once: neighbouring chunks share cache lines, and writing them point by
+    // point would make the workers contend for them.
+    std::string lines;
+    double lastX = 0, lastF = 0;
     if (m_show)
-        chunk.lines.reserve(static_cast<std::size_t>(end - first) * 100);
+        lines.reserve(static_cast<std::size_t>(end - first) * 100);
+    const auto keepShown = [&](std::int32_t count) {
+        if (!m_show)
+            return;
+        chunk.lines = std::move(lines);
+        chunk.lastX = lastX;
+        chunk.lastF = lastF;
+        chunk.shownCount = count;
+    };
     for (std::int32_t i = first; i < end; ++i) {
         if (m_cancel.load(std::memory_order_relaxed))
             return; // stays pending: never taken
         try {
             const PointModel model = differencePoint(local, i);
             if (m_show) {
-                appendListingLines(chunk.lines, pointValues(local, i, model), m_separator);
-                chunk.lastX = local.X;
-                chunk.lastF = model.f;
-                ++chunk.shownCount;
+                appendListingLines(lines, pointValues(local, i, model), m_separator);
+                lastX = local.X;
+                lastF = model.f;
             }
         } catch (...) {
+            keepShown(i - first);
             chunk.failedAt = i;
             chunk.error = std::current_exception();
             std::int64_t failed = m_firstFailed.load();
@@ -144,6 +157,7 @@ void ParallelRun::computeChunk(std::int64_t c)
             return;
         }
     }
+    keepShown(end - first);
     chunk.state.store(Done, std::memory_order_release);
     m_pointsDone.fetch_add(end - first, std::memory_order_relaxed);
 }

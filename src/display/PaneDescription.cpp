@@ -5,7 +5,7 @@ QString paneName(const QString &quantity, const QString &axis)
     return quantity.trimmed() + QStringLiteral(" against ") + axis.trimmed();
 }
 
-QString paneDescription(const PaneLabels &labels, PlotStyle style)
+QString paneDescription(const PaneLabels &labels, const PlotOptions &style)
 {
     const QString xMin = labels.xMin.trimmed(), xMax = labels.xMax.trimmed();
     const QString valueMin = labels.valueMin.trimmed(), valueMax = labels.valueMax.trimmed();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "display/ErrorPlots.h"
+
 // The texts around one plot pane, as the window shows them.
 struct PaneLabels
 {
@@ -9,13 +11,6 @@ struct PaneLabels
     QString axis;               // the caption under it: "X"
     QString xMin, xMax;         // the x range under its edges: "0", "10"
     QString valueMin, valueMax; // the extremes beside its bottom and top edges
-};
-
-// How the plot was drawn: the states of "Log scale" and "Lines".
-struct PlotStyle
-{
-    bool logScale;
-    bool lines;
 };
 
 // The pane's accessible name: "|f'-g1|" and "X" give "|f'-g1| against X".
@@ -29,4 +24,4 @@ QString paneName(const QString &quantity, const QString &axis);
 //   "X from 1 to 2; -log10 |f'-g1| from 7.0E+000 to 8.3E+000, log scale, pixels"
 // While any of the four range labels is blank (after a reset) there is no
 // plot: "The pane is empty".
-QString paneDescription(const PaneLabels &labels, PlotStyle style);
+QString paneDescription(const PaneLabels &labels, const PlotOptions &style);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/NumberText.h"
+
 namespace {
 // Room around the pane for the texts, in pane pixels.
 constexpr int kLeftMargin = 120, kTopMargin = 8, kRightMargin = 24, kBottomMargin = 22;
@@ -26,12 +28,8 @@ std::string number(double value)
 // characters escaped.
 std::string xmlText(const std::string &text)
 {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
     std::string result;
-    for (const char c : text.substr(first, last - first + 1)) {
+    for (const char c : Trim(text)) {
         switch (c) {
         case '&':
             result += "&amp;";
