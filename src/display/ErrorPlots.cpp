@@ -52,10 +52,7 @@ struct PlotGeometry
     double scaleX, scaleY;
     int baseline;
 
-    int column(double offset) const
-    {
-        return static_cast<int>(nearestInteger(static_cast<long double>(scaleX) * offset));
-    }
+    int column(double offset) const { return plotColumn(scaleX, offset); }
     int row(int i) const
     {
         const long double above = static_cast<long double>(values[i]) - min;
@@ -63,6 +60,16 @@ struct PlotGeometry
     }
 };
 } // namespace
+
+double horizontalScale(int width, double x0, double x1)
+{
+    return scaleFor(width, static_cast<long double>(x1) - x0);
+}
+
+int plotColumn(double scaleX, double offset)
+{
+    return static_cast<int>(nearestInteger(static_cast<long double>(scaleX) * offset));
+}
 
 AxisLabels blankAxisLabels()
 {
@@ -90,9 +97,8 @@ AxisLabels plotErrors(RunVariables &run, PlotCanvas &canvas1, PlotCanvas &canvas
     const auto [Diff1Min, Diff1Max] = extremesOf(Diff1, count);
     const auto [Diff2Min, Diff2Max] = extremesOf(Diff2, count);
 
-    const long double interval = static_cast<long double>(X1) - X0;
-    const double ScaleX1 = scaleFor(canvas1.Width(), interval);
-    const double ScaleX2 = scaleFor(canvas2.Width(), interval);
+    const double ScaleX1 = horizontalScale(canvas1.Width(), X0, X1);
+    const double ScaleX2 = horizontalScale(canvas2.Width(), X0, X1);
     const double ScaleY1 =
         scaleFor(canvas1.Height(), static_cast<long double>(Diff1Max) - Diff1Min);
     const double ScaleY2 =

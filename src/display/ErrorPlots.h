@@ -24,6 +24,16 @@ struct AxisLabels
 // the x range.
 AxisLabels blankAxisLabels();
 
+// Pixels per unit of x on a pane `width` pixels wide: (width + 1) / |x1 - x0|
+// in extended precision, rounded to Double. Equal ends are a division by
+// zero, a scale beyond the Double range an overflow.
+double horizontalScale(int width, double x0, double x1);
+
+// The column at which the plot draws a point `offset` right of X0 (the
+// offset i * Dx as the plot step stores it): the product rounded from
+// extended precision to the nearest integer, a tie to the even one.
+int plotColumn(double scaleX, double offset);
+
 // The reset of a pane: both pens black, the pane framed in black on white.
 void resetPane(PlotCanvas &pane);
 

@@ -1,17 +1,12 @@
 #include "display/GridColumns.h"
 
-#include <cmath>
-
-#include "display/NearestInteger.h"
+#include "display/ErrorPlots.h"
 #include "platform/FloatChecks.h"
 
 int gridColumn(const PlottedGrid &grid, int paneWidth, std::int32_t i)
 {
-    const double scaleX =
-        storeDouble(checkedDivide(static_cast<long double>(paneWidth) + 1,
-                                  std::fabs(static_cast<long double>(grid.X1) - grid.X0)));
     const double offset = storeDouble(static_cast<long double>(i) * grid.Dx);
-    return static_cast<int>(nearestInteger(static_cast<long double>(scaleX) * offset));
+    return plotColumn(horizontalScale(paneWidth, grid.X0, grid.X1), offset);
 }
 
 namespace {
