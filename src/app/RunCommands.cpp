@@ -18,27 +18,6 @@
 #include "views/PaneRecording.h"
 
 namespace {
-// The listing lines of whole points, each point's three lines ended by '\n'
-// but the last, as text for the memo: the line ends within a point become
-// line separators, those between points stay paragraph ends.
-QString pointBlocks(const std::string &lines)
-{
-    QString text(static_cast<qsizetype>(lines.size()), Qt::Uninitialized);
-    QChar *out = text.data();
-    int lineInPoint = 0;
-    for (const char c : lines) {
-        if (c != '\n') {
-            *out++ = QLatin1Char(c);
-        } else if (++lineInPoint < 3) {
-            *out++ = QChar::LineSeparator;
-        } else {
-            *out++ = u'\n';
-            lineInPoint = 0;
-        }
-    }
-    return text;
-}
-
 // Shows the points of a run in the value fields and the listing. The window
 // ends up exactly as if each point were shown at once, while the work is
 // what the screen can show: the listing takes the run's lines in large
@@ -84,10 +63,9 @@ class PointDisplay
 
   private:
     static constexpr qint64 kFrameMilliseconds = 16;
-    // What a listing line costs in the memo: at most about 150 bytes
-    // measured (bench_long_runs: 488 MB peak for 3,000,003 lines), its
-    // characters in UTF-16 and a third of a block's tree nodes, with room to
-    // spare. The memo's buffers grow by doubling, so
+    // What a listing line costs in the memo: about 190 bytes measured
+    // (bench_long_runs), its characters in UTF-16 and the tree nodes of a
+    // block, with room to spare. The memo's buffers grow by doubling, so
     // the lines it holds may want about as much again at any append. And
     // the headroom the window keeps for itself.
     static constexpr std::uint64_t kLineBytes = 256;
@@ -104,12 +82,11 @@ class PointDisplay
         m_frame.start();
     }
 
-    // One appendPlainText per piece, without the piece's last line end; the
-    // first piece goes into the empty memo's first block. Each point's three
-    // lines form one block, parted by line separators (U+2028): the memo
-    // shows, selects and copies them as three lines, and its plain text has
-    // a '\n' there, while a block costs the memo three times the memory and
-    // the time of a line within one.
+    // One appendPlainText per piece, without the piece's last line end:
+    // each line becomes a block of its own, and the first piece goes into the
+    // empty memo's first block. (Three lines of a point in one block would
+    // cost less, but the memo then scrolls its view by blocks and shows the
+    // end of a listing one line off.)
     void appendLines(std::string &lines)
     {
         const auto count = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
@@ -118,7 +95,7 @@ class PointDisplay
         if (need > memoryRoom())
             throw EOutOfMemory();
         lines.pop_back();
-        m_memo->appendPlainText(pointBlocks(lines));
+        m_memo->appendPlainText(latin1(lines));
         m_listed += count;
     }
 
