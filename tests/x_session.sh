@@ -71,12 +71,20 @@ start_x()
     done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$work/display")"
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    for i in $(seq 100); do
+    # On a loaded machine openbox can take seconds to take over the screen,
+    # and now and then it exits before it does: wait up to 30 s, starting it
+    # again if it has gone.
+    local wm=""
+    for i in $(seq 600); do
+        if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
+            openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+            wm=$!
+            pids+=("$wm")
+        fi
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.05
     done
+    cat "$work/openbox.log" >&2
     fail "openbox did not start"
 }
 
