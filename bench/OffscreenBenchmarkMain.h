@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <sys/resource.h>
 
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
@@ -25,7 +26,9 @@ inline int runBenchmarksWithApplication(int argc, char **argv)
 // The whole Start handler on a shown window over N grid intervals, with
 // "Hide results" ticked or not: three listing lines a point and the value
 // fields following the points when shown, then the plot step. The reset
-// between runs is not part of the figure.
+// between runs is not part of the figure. peak_MB is the process's peak
+// resident size when the first run has ended, before the listing is read
+// back for the check (run the benchmark alone for the figure of one run).
 inline void benchmarkStartHandler(benchmark::State &state, std::int64_t n, bool hide)
 {
     setDecimalSeparator('.');
@@ -38,6 +41,11 @@ inline void benchmarkStartHandler(benchmark::State &state, std::int64_t n, bool 
     for (auto _ : state) {
         form.Start1Click(nullptr);
         state.PauseTiming();
+        if (!state.counters.count("peak_MB")) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+        }
         if (form.Memo1->toPlainText().count(u'\n') + 1 != lines) {
             state.SkipWithError("the listing is not what the run shows");
             break;

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <sys/resource.h>
 
 #include "OffscreenBenchmarkMain.h"
 #include "app/MainWindow.h"
@@ -42,14 +41,10 @@ BENCHMARK(BM_RunHiddenOnThreads)
 
 // The whole Start handler with "Hide results" unchecked: the grid on all
 // cores, three listing lines per point into the memo, the value fields, the
-// plot. peak_MB is the process's peak resident size afterwards (run this
-// benchmark alone for the figure of one run).
+// plot; with the peak resident size of the run.
 void BM_StartShown(benchmark::State &state)
 {
     benchmarkStartHandler(state, state.range(0), false);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_StartShown)->ArgName("N")->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
