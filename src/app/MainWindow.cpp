@@ -12,7 +12,6 @@
 #include "app/RunGuard.h"
 #include "display/PaneDescription.h"
 #include "platform/DecimalSeparator.h"
-#include "views/Listing.h"
 #include "views/PaneRecording.h"
 
 namespace {
@@ -113,7 +112,6 @@ void TForm1::createControls(QWidget *client)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true);
-    useListingLayout(Memo1);
 
     // Each plot with its caption left of it at mid-height, its extremes left
     // of its top and bottom edges, and its x range under its edges.
