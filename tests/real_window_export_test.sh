@@ -36,6 +36,20 @@ context_menu()
     key "$3"
 }
 
+# The clipboard's PNG after Copy Image must be SIZE and equal, pixel for
+# pixel, to PANE (a pane cut from a screenshot); WHAT names the case.
+expect_copied_pane()
+{
+    local pane=$1 size=$2 what=$3 copied differ
+    rm -f "$work/copied.png"
+    read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard after Copy Image on $what"
+    copied=$(identify -format '%wx%h' "$work/copied.png")
+    [ "$copied" = "$size" ] || fail "the copied image of $what is $copied, not $size"
+    differ=$(compare -metric AE "$work/copied.png" "$pane" null: 2>&1 || true)
+    [ "$differ" = 0 ] || fail "the copied image of $what differs from the screen in $differ pixels"
+    echo "$what: Copy Image gave a $size PNG equal to the pane on the screen"
+}
+
 # ---- Device pixel ratio 1.
 start_x 1024x768x24
 unset QT_SCALE_FACTOR
@@ -57,13 +71,7 @@ for pane in 1 2; do
     convert "$work/shot.png" -crop "$rect" +repage "$work/pane$pane.png"
 
     context_menu $((X + 328 + 160)) $((top + 90)) c
-    rm -f "$work/copied.png"
-    read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard after Copy Image on pane $pane"
-    size=$(identify -format '%wx%h' "$work/copied.png")
-    [ "$size" = 321x185 ] || fail "the copied image of pane $pane is $size, not 321x185"
-    differ=$(compare -metric AE "$work/copied.png" "$work/pane$pane.png" null: 2>&1 || true)
-    [ "$differ" = 0 ] || fail "the copied image of pane $pane differs from the screen in $differ pixels"
-    echo "pane $pane: Copy Image gave a 321x185 PNG equal to the pane on the screen"
+    expect_copied_pane "$work/pane$pane.png" 321x185 "pane $pane"
     xclip -selection clipboard -i </dev/null # empty the clipboard for the next pane
 done
 
@@ -74,11 +82,7 @@ for keys in Menu shift+F10; do
     key "$keys"
     sleep 0.3
     key c
-    rm -f "$work/copied.png"
-    read_clipboard image/png "$work/copied.png" || fail "$keys over pane 2 did not open its menu"
-    differ=$(compare -metric AE "$work/copied.png" "$work/pane2.png" null: 2>&1 || true)
-    [ "$differ" = 0 ] || fail "the image copied after $keys differs from pane 2 in $differ pixels"
-    echo "$keys over pane 2 opened its menu; Copy Image copied the pane"
+    expect_copied_pane "$work/pane2.png" 321x185 "pane 2 through $keys"
     xclip -selection clipboard -i </dev/null
 done
 
@@ -120,13 +124,7 @@ rect="642x370+$((X + 656))+$((Y + MENU + 16))"
 wait_for_colour "$rect" '#FF0000' || fail "no trace in pane 1 at ratio 2"
 convert "$work/shot.png" -crop "$rect" +repage "$work/pane1.png"
 context_menu $((X + 656 + 320)) $((Y + MENU + 16 + 180)) c
-rm -f "$work/copied.png"
-read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard at ratio 2"
-size=$(identify -format '%wx%h' "$work/copied.png")
-[ "$size" = 642x370 ] || fail "the copied image at ratio 2 is $size, not 642x370"
-differ=$(compare -metric AE "$work/copied.png" "$work/pane1.png" null: 2>&1 || true)
-[ "$differ" = 0 ] || fail "the copied image at ratio 2 differs from the screen in $differ pixels"
-echo "ratio 2: Copy Image gave a 642x370 PNG equal to the pane on the screen"
+expect_copied_pane "$work/pane1.png" 642x370 "pane 1 at ratio 2"
 quit_program alt+F4
 stop_x
 echo "PASS"
