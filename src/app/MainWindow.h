@@ -8,6 +8,7 @@
 #include "display/GridColumns.h"
 #include "platform/Canvas.h"
 #include "platform/Controls.h"
+#include "views/Listing.h"
 
 struct AxisLabels;
 

@@ -42,7 +42,7 @@ class PointDisplay
     // takes the last of them into the value fields when a frame has passed.
     // Raises EOutOfMemory, appending nothing, when the listing would grow
     // beyond the memory there is.
-    void show(std::string &lines, std::int64_t points, double x, double f)
+    void show(const std::string &lines, std::int64_t points, double x, double f)
     {
         if (points == 0)
             return;
@@ -63,13 +63,14 @@ class PointDisplay
 
   private:
     static constexpr qint64 kFrameMilliseconds = 16;
-    // What a listing line costs in the memo: about 190 bytes measured
-    // (bench_long_runs), its characters in UTF-16 and the tree nodes of a
-    // block, with room to spare. The memo's buffers grow by doubling, so
-    // the lines it holds may want about as much again at any append. And
-    // the headroom the window keeps for itself.
-    static constexpr std::uint64_t kLineBytes = 256;
-    static constexpr std::uint64_t kGrowthBytes = 192;
+    // What a listing line costs in the memo: about 90 bytes where a point's
+    // lines share a block, about 190 where they cannot (bench_long_runs),
+    // their characters in UTF-16 and the tree nodes of the blocks. The
+    // memo's buffers grow by doubling, so the lines it holds may want about
+    // as much again at any append. And the headroom the window keeps for
+    // itself.
+    static constexpr std::uint64_t kLineBytes = 128;
+    static constexpr std::uint64_t kGrowthBytes = 96;
     static constexpr std::uint64_t kReserveBytes = std::uint64_t(64) << 20;
 
     void showValues()
@@ -82,20 +83,14 @@ class PointDisplay
         m_frame.start();
     }
 
-    // One appendPlainText per piece, without the piece's last line end:
-    // each line becomes a block of its own, and the first piece goes into the
-    // empty memo's first block. (Three lines of a point in one block would
-    // cost less, but the memo then scrolls its view by blocks and shows the
-    // end of a listing one line off.)
-    void appendLines(std::string &lines)
+    void appendLines(const std::string &lines)
     {
         const auto count = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
         const std::uint64_t need =
             count * kLineBytes + m_listed * kGrowthBytes + 4 * lines.size() + kReserveBytes;
         if (need > memoryRoom())
             throw EOutOfMemory();
-        lines.pop_back();
-        m_memo->appendPlainText(latin1(lines));
+        m_memo->appendListing(lines);
         m_listed += count;
     }
 

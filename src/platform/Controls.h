@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <limits>
 #include <string>
 
 // The window library's controls, as thin Qt widgets.
-using TMemo = QPlainTextEdit;
 using TCheckBox = QCheckBox;
 using TBevel = QFrame;
 

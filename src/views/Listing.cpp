@@ -1,0 +1,351 @@
+#include "views/Listing.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+// Whether the line of a block's layout ends with a line separator.
+bool endsWithSeparator(const QString &text, const QTextLine &line)
+{
+    const int end = line.textStart() + line.textLength();
+    return end > 0 && text.at(end - 1) == QChar::LineSeparator;
+}
+} // namespace
+
+ListingLayout::ListingLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
+
+QRectF ListingLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    // Lays the block out if it is not yet.
+    const QRectF laidOut = QPlainTextDocumentLayout::blockBoundingRect(block);
+    QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->lineCount() < 2)
+        return laidOut;
+
+    // The base steps from line to line by the line's height less its
+    // negative leading; a block ends at its last line's height. A line
+    // after a separator goes where a block of its own would be.
+    const QString text = block.text();
+    bool moved = false;
+    for (int i = 1; i < layout->lineCount(); ++i) {
+        const QTextLine previous = layout->lineAt(i - 1);
+        qreal y = previous.y() + previous.height();
+        if (!endsWithSeparator(text, previous) && previous.leading() < 0)
+            y += std::ceil(previous.leading());
+        QTextLine line = layout->lineAt(i);
+        if (line.y() != y) {
+            line.setPosition(QPointF(line.x(), y));
+            moved = true;
+        }
+    }
+    return moved ? QPlainTextDocumentLayout::blockBoundingRect(block) : laidOut;
+}
+
+void ListingLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    // The base counts a changed block it has not laid out as one line; one
+    // of lines parted by separators has at least one line more than
+    // separators. (Asking a block for its layout would make one.)
+    const QTextDocument *doc = document();
+    QTextBlock block = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+    bool counted = false;
+    for (; block.isValid(); block = block.next()) {
+        if (block.isVisible()) {
+            const auto lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+            if (block.lineCount() < lines) {
+                block.setLineCount(lines);
+                counted = true;
+            }
+        }
+        if (block == last)
+            break;
+    }
+    if (counted)
+        emit documentSizeChanged(documentSize());
+}
+
+ListingMemo::ListingMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    // A document set up as the memo sets up its own, with the listing layout.
+    auto *doc = new QTextDocument(this);
+    auto *layout = new ListingLayout(doc);
+    doc->setDocumentLayout(layout);
+    doc->setTextWidth(-1);
+    layout->setPaintDevice(viewport());
+    doc->setDefaultFont(font());
+    setDocument(doc);
+}
+
+// Measures the memo's font for appendListing: each character's advance,
+// the most any two printable ASCII characters add to their advances by
+// kerning (listing lines hold nothing else), and whether a line's height is
+// a whole number of pixels. The memo scrolls to a line inside a block by
+// the line's height as it is, and to a block by the height rounded up: only
+// where the two agree does it show a line inside a block where it would
+// show the line as a block of its own.
+void ListingMemo::measureFont()
+{
+    const QFont font = document()->defaultFont();
+    if (m_measuredFont == font.key())
+        return;
+    m_measuredFont = font.key();
+    const QFontMetricsF metrics(font);
+    const qreal height = metrics.ascent() + metrics.descent();
+    m_wholeLineHeight = height == std::ceil(height);
+    for (std::size_t c = 0; c < m_advance.size(); ++c)
+        m_advance[c] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    m_kerning = 0;
+    for (char16_t a = 0x20; a < 0x7f; ++a) {
+        for (char16_t b = 0x20; b < 0x7f; ++b) {
+            const QChar chars[] = {QChar(a), QChar(b)};
+            const QString pair(chars, 2);
+            m_kerning =
+                std::max(m_kerning, metrics.horizontalAdvance(pair) - m_advance[a] - m_advance[b]);
+        }
+    }
+}
+
+void ListingMemo::appendListing(const std::string &lines)
+{
+    // A line goes into a point's block only where it surely takes one line
+    // of the memo: the sum of its characters' advances, with what kerning
+    // can add and a pixel to spare, within the width the memo's layout
+    // gives a line. Lines beyond that, or with other characters, stay a
+    // block each.
+    measureFont();
+    const qreal lineWidth = contentsRect().width() - 2 * document()->documentMargin();
+    const qreal fitWidth = lineWidth - 1;
+
+    QString text(static_cast<qsizetype>(lines.size()), Qt::Uninitialized);
+    QChar *const begin = text.data();
+    QChar *out = begin;
+    std::array<QChar *, 3> ends{}; // where the point's three lines end
+    // The first block stays one line: the memo keeps its top margin in view
+    // by the first block, not by the first line.
+    bool fits = m_wholeLineHeight && !document()->isEmpty();
+    int line = 0;
+    qreal width = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto c = static_cast<unsigned char>(lines[i]);
+        if (c != '\n') {
+            *out++ = QChar(static_cast<char16_t>(c));
+            width += c >= 0x20 && c < 0x7f ? m_advance[c] + m_kerning : lineWidth;
+            continue;
+        }
+        fits = fits && width <= fitWidth;
+        width = 0;
+        ends[line] = out;
+        if (++line == 3) {
+            if (fits) {
+                *ends[0] = QChar(QChar::LineSeparator);
+                *ends[1] = QChar(QChar::LineSeparator);
+            }
+            fits = m_wholeLineHeight;
+            line = 0;
+        }
+        *out++ = QChar(u'\n');
+    }
+    // Without the last line end: appendPlainText starts a block itself.
+    text.truncate(out - begin - 1);
+    appendPlainText(text);
+}
+
+void ListingMemo::paintEvent(QPaintEvent *event)
+{
+    // Selected line separators first: the memo paints the selection and the
+    // text over them.
+    paintSelectedSeparators(event->rect());
+    QPlainTextEdit::paintEvent(event);
+}
+
+// A selected block end shows as a strip a quarter of the line's height wide
+// right of the line; the memo shows none for a selected line separator, so
+// this paints it for them, clipped as the memo clips its text.
+void ListingMemo::paintSelectedSeparators(const QRect &exposed)
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QStyleOption option;
+    option.initFrom(this);
+    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+        return;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+
+    QPointF offset = contentOffset();
+    const qreal margin = document()->documentMargin();
+    const qreal widest = document()->documentLayout()->documentSize().width();
+    QRect clip = exposed;
+    clip.setRight(std::min(
+        clip.right(),
+        static_cast<int>(offset.x() + std::max<qreal>(viewport()->width(), widest) - margin)));
+
+    QPainterPath region;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (bounds.top() > clip.bottom() || block.position() >= end)
+            break;
+        offset.ry() += bounds.height();
+        if (!block.isVisible() || bounds.bottom() < clip.top() ||
+            block.position() + block.length() <= start)
+            continue;
+        const QString text = block.text();
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int separator = block.position() + line.textStart() + line.textLength() - 1;
+            if (!endsWithSeparator(text, line) || separator < start || separator >= end)
+                continue;
+            const QRectF lineRect = line.naturalTextRect().translated(bounds.topLeft());
+            const QRectF strip(lineRect.right(), lineRect.top(), lineRect.height() / 4,
+                               lineRect.height());
+            region.addRect(strip.intersected(QRectF(clip)));
+        }
+    }
+    if (region.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(clip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(
+        palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    painter.drawPath(region);
+}
+
+// The line of the listing around a position, with its line end: the memo
+// selects a block that way on a triple click.
+QTextCursor ListingMemo::lineAt(int position) const
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    const QTextBlock block = cursor.block();
+    const QString text = block.text();
+    const auto offset = position - block.position();
+    // (A negative start would search from the end.)
+    const auto before = offset > 0 ? text.lastIndexOf(QChar::LineSeparator, offset - 1) : -1;
+    const auto after = text.indexOf(QChar::LineSeparator, offset);
+    const int first = block.position() + static_cast<int>(before + 1);
+    const int last = after < 0 ? block.position() + block.length() - 1
+                               : block.position() + static_cast<int>(after);
+    cursor.setPosition(first);
+    cursor.setPosition(std::min(last + 1, document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void ListingMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_tripleClickPoint = event->position().toPoint();
+    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+
+    // The memo selects the word at the click, and a word's ends are found
+    // across a line separator as they are not across a block end (a line
+    // that starts with blanks selects the word before it). So the word is
+    // found again within the line alone, as the memo finds it in a block.
+    const int position = cursorForPosition(event->position().toPoint()).position();
+    const QTextCursor line = lineAt(position);
+    if (!document()->findBlock(position).text().contains(QChar::LineSeparator))
+        return;
+    const int first = line.selectionStart();
+    QTextDocument alone;
+    alone.setPlainText(
+        line.selectedText().remove(QChar::LineSeparator).remove(QChar::ParagraphSeparator));
+    QTextCursor word(&alone);
+    word.setPosition(std::min(position - first, alone.characterCount() - 1));
+    if (!alone.isEmpty())
+        word.select(QTextCursor::WordUnderCursor);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(first + word.anchor());
+    cursor.setPosition(first + word.position(), QTextCursor::KeepAnchor);
+    if (cursor.anchor() == textCursor().anchor() && cursor.position() == textCursor().position())
+        return;
+    const int top = verticalScrollBar()->value();
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(top);
+}
+
+void ListingMemo::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_tripleClickTimer.timerId())
+        m_tripleClickTimer.stop();
+    else
+        QPlainTextEdit::timerEvent(event);
+}
+
+void ListingMemo::mousePressEvent(QMouseEvent *event)
+{
+    const bool tripleClick = event->button() == Qt::LeftButton && m_tripleClickTimer.isActive() &&
+                             (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
+                                 QApplication::startDragDistance();
+    const bool extends = event->button() == Qt::LeftButton &&
+                         event->modifiers() == Qt::ShiftModifier && !m_tripleClickLine.isNull();
+    const int top = verticalScrollBar()->value();
+    const QTextCursor before = textCursor();
+    const int position = before.position();
+    // A press inside the selection may start dragging it: the memo keeps
+    // extending by lines after it, as after a shift click.
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    const bool inSelection =
+        before.hasSelection() && at >= before.selectionStart() && at <= before.selectionEnd();
+    QPlainTextEdit::mousePressEvent(event);
+    if (tripleClick) {
+        // The memo selected the block from where its cursor was; the line
+        // goes from there too, and the view follows the cursor as it would.
+        m_tripleClickTimer.stop();
+        m_tripleClickLine = lineAt(position);
+        setTextCursor(m_tripleClickLine);
+        verticalScrollBar()->setValue(top);
+        ensureCursorVisible();
+    } else if (extends) {
+        extendByLines(at);
+        verticalScrollBar()->setValue(top);
+        ensureCursorVisible();
+    } else if (event->button() == Qt::LeftButton && !inSelection) {
+        m_tripleClickLine = QTextCursor();
+    }
+}
+
+void ListingMemo::mouseMoveEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseMoveEvent(event);
+    if ((event->buttons() & Qt::LeftButton) && !m_tripleClickLine.isNull())
+        extendByLines(cursorForPosition(event->position().toPoint()).position());
+}
+
+// Extends the selection of a triple click by whole lines to the line at a
+// position, as the memo extends it by blocks; the view stays where the memo
+// left it.
+void ListingMemo::extendByLines(int position)
+{
+    const int top = verticalScrollBar()->value();
+    QTextCursor cursor = textCursor();
+    if (position >= m_tripleClickLine.selectionStart() &&
+        position <= m_tripleClickLine.selectionEnd()) {
+        cursor = m_tripleClickLine;
+    } else if (position < m_tripleClickLine.selectionStart()) {
+        cursor.setPosition(m_tripleClickLine.selectionEnd());
+        cursor.setPosition(lineAt(position).selectionStart(), QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(m_tripleClickLine.selectionStart());
+        cursor.setPosition(lineAt(position).selectionEnd(), QTextCursor::KeepAnchor);
+    }
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(top);
+}

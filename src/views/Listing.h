@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QTextCursor>
+#include <array>
+#include <string>
+
+// The layout of the listing memo's document. A block of the document costs
+// about three times the time and memory of a line within one, so a run's
+// listing puts a point's three lines in one block, parted by line separators
+// (U+2028), where each of them fits on one line of the memo.
+//
+// The layout places the lines of such a block as it places blocks of one
+// line each, so the memo shows, scrolls and counts them exactly as it would
+// one block a line: a line after a separator starts where the block of the
+// line before would end. Until a block is laid out it counts one line for
+// each separator and one more, as it would count the blocks.
+class ListingLayout : public QPlainTextDocumentLayout
+{
+    Q_OBJECT
+
+  public:
+    explicit ListingLayout(QTextDocument *document);
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+  protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+};
+
+// The listing memo: a plain text edit with the listing layout, which shows,
+// selects, copies and edits lines parted by line separators as it does
+// lines parted by block ends. Its plain text has '\n' for both. Where the
+// memo would treat a block of several lines other than blocks of one line
+// each (a selected line end, a word at a line's start, a triple click that
+// selects a line), this class does what it does with blocks of one line.
+class ListingMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+  public:
+    explicit ListingMemo(QWidget *parent = nullptr);
+
+    // Appends lines, each ended by '\n' and given in Latin-1, in whole points
+    // of three lines, as appendPlainText would append them one block a line.
+    // A point whose three lines each fit on one line of the memo goes into
+    // one block.
+    void appendListing(const std::string &lines);
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+  private:
+    void measureFont();
+    void paintSelectedSeparators(const QRect &exposed);
+    QTextCursor lineAt(int position) const;
+    void extendByLines(int position);
+
+    QString m_measuredFont;
+    std::array<qreal, 128> m_advance{};
+    qreal m_kerning = 0;
+    bool m_wholeLineHeight = false;
+    QBasicTimer m_tripleClickTimer;
+    QPoint m_tripleClickPoint;
+    // The line a triple click selected, while its button is down.
+    QTextCursor m_tripleClickLine;
+};
+
+using TMemo = ListingMemo;

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include "app/MainWindow.h"
+#include "platform/DecimalSeparator.h"
+
+namespace {
+// A shown window after a run with "Hide results" unticked over N grid
+// intervals of [0, 10] with mesh width h.
+struct ShownRun
+{
+    ShownRun(const char *n, const char *h)
+    {
+        setDecimalSeparator('.');
+        // Activating the window resets the display: before the run.
+        form.show();
+        QApplication::processEvents();
+        form.BegX->setText(QStringLiteral("0"));
+        form.EndX->setText(QStringLiteral("10"));
+        form.GridN->setText(QString::fromLatin1(n));
+        form.Mesh->setText(QString::fromLatin1(h));
+        form.CheckBox1->setChecked(false);
+        form.Start1Click(nullptr);
+        QApplication::processEvents();
+    }
+    TForm1 form;
+};
+
+// The listing of a run beside the same text in a memo one block a line,
+// the way the memo takes text from appendPlainText. Each window takes a
+// step while it is the active one and is looked at right after it: the
+// memos must then show and hold the same.
+class ListingBesideBlocks
+{
+  public:
+    ListingBesideBlocks(const char *n, const char *h) : m_run(n, h)
+    {
+        // A cursor that does not blink shows the same in both memos.
+        QApplication::setCursorFlashTime(0);
+        const QString text = listing()->toPlainText();
+        m_reference.show();
+        QApplication::processEvents();
+        blocks()->appendPlainText(text);
+        both([](TMemo *) {});
+    }
+    ~ListingBesideBlocks() { QApplication::setCursorFlashTime(1000); }
+
+    TMemo *listing() { return m_run.form.Memo1; }
+    TMemo *blocks() { return m_reference.Memo1; }
+
+    template <typename Step> void both(Step step)
+    {
+        m_shown = takeStep(listing(), step);
+        m_expected = takeStep(blocks(), step);
+    }
+
+    // The two memos show the same pixels, view the same lines and hold the
+    // same text and cursor.
+    void expectSame(const char *what)
+    {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(m_shown.top, m_expected.top);
+        EXPECT_EQ(m_shown.lastTop, m_expected.lastTop);
+        EXPECT_EQ(m_shown.anchor, m_expected.anchor);
+        EXPECT_EQ(m_shown.position, m_expected.position);
+        EXPECT_EQ(m_shown.text, m_expected.text);
+        EXPECT_TRUE(m_shown.image == m_expected.image);
+        if (m_shown.image != m_expected.image && ++m_failures <= 3) {
+            m_shown.image.save(QStringLiteral("/tmp/listing-shown-%1.png").arg(m_failures));
+            m_expected.image.save(QStringLiteral("/tmp/listing-expected-%1.png").arg(m_failures));
+        }
+    }
+
+    void scrollTo(int value)
+    {
+        both([value](TMemo *memo) { memo->verticalScrollBar()->setValue(value); });
+    }
+
+    void select(int anchor, int position)
+    {
+        both([anchor, position](TMemo *memo) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cursor);
+        });
+    }
+
+  private:
+    struct Look
+    {
+        QImage image;
+        int top = 0;
+        int lastTop = 0;
+        int anchor = 0;
+        int position = 0;
+        QString text;
+    };
+
+    template <typename Step> static Look takeStep(TMemo *memo, Step step)
+    {
+        QWidget *window = memo->window();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        step(memo);
+        QApplication::processEvents();
+        return {memo->grab().toImage(),
+                memo->verticalScrollBar()->value(),
+                memo->verticalScrollBar()->maximum(),
+                memo->textCursor().anchor(),
+                memo->textCursor().position(),
+                memo->toPlainText()};
+    }
+
+    ShownRun m_run;
+    TForm1 m_reference;
+    Look m_shown;
+    Look m_expected;
+    int m_failures = 0;
+};
+
+// Runs whose lines all fit the memo, and one with h = 1E-12, where the
+// second difference's noise is some 1E4 and many f'' lines wrap.
+const char *const kRuns[][2] = {{"1", "0.001"}, {"4", "0.001"}, {"300", "0.001"}, {"200", "1E-12"}};
+
+// A point's lines in one block, or a block each where they would not fit,
+// show as one block a line shows them: at the end of the run and scrolled to
+// every line, all selected or partly, with or without the focus.
+TEST(Listing, ShowsAsOneBlockALine)
+{
+    for (const auto &run : kRuns) {
+        SCOPED_TRACE(std::string(run[0]) + " points, h = " + run[1]);
+        ListingBesideBlocks memos(run[0], run[1]);
+        ASSERT_LE(memos.listing()->blockCount(), memos.blocks()->blockCount());
+        memos.expectSame("end of the run");
+        memos.both([](TMemo *memo) { memo->clearFocus(); });
+        memos.expectSame("without the focus");
+
+        const int last = memos.blocks()->verticalScrollBar()->maximum();
+        for (int value = last; value >= 0; --value) {
+            memos.scrollTo(value);
+            memos.expectSame("scrolled");
+        }
+        const int end = memos.blocks()->document()->characterCount() - 1;
+        const int line = static_cast<int>(memos.blocks()->toPlainText().indexOf(u'\n'));
+        const std::pair<int, int> selections[] = {
+            {0, end},         {end, line},         {line, line + 1},
+            {line - 1, line}, {line + 3, end / 2}, {end / 3, end / 2 + 7}};
+        for (const auto &[from, to] : selections) {
+            memos.select(from, to);
+            memos.expectSame("selected");
+            memos.both([](TMemo *memo) { memo->setFocus(); });
+            memos.expectSame("selected, with the focus");
+            memos.scrollTo(std::min(last, 2));
+            memos.expectSame("selected, scrolled");
+        }
+    }
+}
+
+// Keys move and select, and text typed into the listing goes in, as in one
+// block a line.
+TEST(Listing, TakesKeysAsOneBlockALine)
+{
+    for (const auto &run : kRuns) {
+        SCOPED_TRACE(std::string(run[0]) + " points, h = " + run[1]);
+        ListingBesideBlocks memos(run[0], run[1]);
+        memos.both([](TMemo *memo) {
+            memo->setFocus();
+            memo->moveCursor(QTextCursor::Start);
+        });
+        const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Down,     Qt::Key_End,      Qt::Key_Right,
+                                Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up,
+                                Qt::Key_Home, Qt::Key_Left,     Qt::Key_PageUp,   Qt::Key_Right};
+        const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                                   Qt::ControlModifier,
+                                                   Qt::ControlModifier | Qt::ShiftModifier};
+        for (int round = 0; round < 2; ++round) {
+            for (const Qt::Key key : keys) {
+                for (const Qt::KeyboardModifiers modifier : modifiers) {
+                    memos.both(
+                        [key, modifier](TMemo *memo) { QTest::keyClick(memo, key, modifier); });
+                    memos.expectSame(qPrintable(QKeySequence(key | modifier).toString()));
+                }
+            }
+        }
+        memos.both([](TMemo *memo) {
+            memo->moveCursor(QTextCursor::Start);
+            QTest::keyClick(memo, Qt::Key_End);
+            QTest::keyClicks(memo, QStringLiteral("ab"));
+            QTest::keyClick(memo, Qt::Key_Delete);
+            QTest::keyClick(memo, Qt::Key_Down);
+            QTest::keyClick(memo, Qt::Key_Home);
+            QTest::keyClick(memo, Qt::Key_Backspace);
+            QTest::keyClick(memo, Qt::Key_Return);
+            QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        });
+        memos.expectSame("typed, deleted, undone");
+    }
+}
+
+// Clicks, double and triple clicks, drags and shift clicks place the cursor
+// and select as in one block a line.
+TEST(Listing, TakesTheMouseAsOneBlockALine)
+{
+    for (const auto &run : kRuns) {
+        SCOPED_TRACE(std::string(run[0]) + " points, h = " + run[1]);
+        ListingBesideBlocks memos(run[0], run[1]);
+        memos.scrollTo(1);
+        const int height = memos.blocks()->viewport()->height();
+        for (int y = 2; y < height; y += 9) {
+            for (const int x : {1, 20, 90, 200, 236}) {
+                const QPoint at(x, y);
+                memos.both([at](TMemo *memo) {
+                    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at);
+                });
+                memos.expectSame("clicked");
+                memos.both([at](TMemo *memo) {
+                    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at);
+                });
+                memos.expectSame("double clicked");
+                memos.both([at](TMemo *memo) {
+                    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at);
+                });
+                memos.expectSame("triple clicked");
+            }
+        }
+        for (const int to : {5, 60, height - 3}) {
+            const QPoint at(30, 40);
+            const QPoint there(120, to);
+            memos.both([at, there](TMemo *memo) {
+                QWidget *viewport = memo->viewport();
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+                QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+                QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+                QTest::mouseMove(viewport, there);
+                QMouseEvent move(QEvent::MouseMove, QPointF(there),
+                                 viewport->mapToGlobal(QPointF(there)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+                QTest::mouseRelease(viewport, Qt::LeftButton, {}, there);
+            });
+            memos.expectSame("dragged after a triple click");
+            memos.both([there](TMemo *memo) {
+                QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                                  there + QPoint(0, 20));
+            });
+            memos.expectSame("shift clicked after a triple click");
+            memos.both([there](TMemo *memo) {
+                QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, there);
+                QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                                  QPoint(10, 10));
+            });
+            memos.expectSame("shift clicked");
+        }
+    }
+}
+
+// What leaves the memo has a line end between every two lines, as the memo
+// shows them: a copy of all of it, and of a part that starts and ends inside
+// a point's lines.
+TEST(Listing, CopiesLinesWithLineEnds)
+{
+    ShownRun run("300", "0.001");
+    TMemo *memo = run.form.Memo1;
+    const QString text = memo->toPlainText();
+    ASSERT_EQ(text.count(u'\n'), 3 * 301 - 1);
+    EXPECT_LT(memo->blockCount(), 2 * 301);
+    EXPECT_FALSE(text.contains(QChar::LineSeparator));
+
+    memo->selectAll();
+    memo->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+
+    QTextCursor part = memo->textCursor();
+    part.setPosition(static_cast<int>(text.indexOf(u'\n') + 3));
+    part.setPosition(static_cast<int>(text.indexOf(u'\n', text.size() / 2) + 3),
+                     QTextCursor::KeepAnchor);
+    memo->setTextCursor(part);
+    memo->copy();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, text.mid(part.selectionStart(), part.selectionEnd() - part.selectionStart()));
+    EXPECT_GT(copied.count(u'\n'), 100);
+}
+} // namespace
