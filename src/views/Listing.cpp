@@ -230,9 +230,7 @@ void ListingMemo::paintSelectedSeparators(const QRect &exposed)
 // selects a block that way on a triple click.
 QTextCursor ListingMemo::lineAt(int position) const
 {
-    QTextCursor cursor(document());
-    cursor.setPosition(position);
-    const QTextBlock block = cursor.block();
+    const QTextBlock block = document()->findBlock(position);
     const QString text = block.text();
     const auto offset = position - block.position();
     // (A negative start would search from the end.)
@@ -241,6 +239,7 @@ QTextCursor ListingMemo::lineAt(int position) const
     const int first = block.position() + static_cast<int>(before + 1);
     const int last = after < 0 ? block.position() + block.length() - 1
                                : block.position() + static_cast<int>(after);
+    QTextCursor cursor(document());
     cursor.setPosition(first);
     cursor.setPosition(std::min(last + 1, document()->characterCount() - 1),
                        QTextCursor::KeepAnchor);
@@ -260,9 +259,9 @@ void ListingMemo::mouseDoubleClickEvent(QMouseEvent *event)
     // that starts with blanks selects the word before it). So the word is
     // found again within the line alone, as the memo finds it in a block.
     const int position = cursorForPosition(event->position().toPoint()).position();
-    const QTextCursor line = lineAt(position);
     if (!document()->findBlock(position).text().contains(QChar::LineSeparator))
         return;
+    const QTextCursor line = lineAt(position);
     const int first = line.selectionStart();
     QTextDocument alone;
     alone.setPlainText(
@@ -274,11 +273,8 @@ void ListingMemo::mouseDoubleClickEvent(QMouseEvent *event)
     QTextCursor cursor = textCursor();
     cursor.setPosition(first + word.anchor());
     cursor.setPosition(first + word.position(), QTextCursor::KeepAnchor);
-    if (cursor.anchor() == textCursor().anchor() && cursor.position() == textCursor().position())
-        return;
-    const int top = verticalScrollBar()->value();
-    setTextCursor(cursor);
-    verticalScrollBar()->setValue(top);
+    if (cursor.anchor() != textCursor().anchor() || cursor.position() != textCursor().position())
+        setTextCursorInView(cursor);
 }
 
 void ListingMemo::timerEvent(QTimerEvent *event)
@@ -310,8 +306,7 @@ void ListingMemo::mousePressEvent(QMouseEvent *event)
         // goes from there too, and the view follows the cursor as it would.
         m_tripleClickTimer.stop();
         m_tripleClickLine = lineAt(position);
-        setTextCursor(m_tripleClickLine);
-        verticalScrollBar()->setValue(top);
+        setTextCursorInView(m_tripleClickLine, top);
         ensureCursorVisible();
     } else if (extends) {
         extendByLines(at);
@@ -334,7 +329,6 @@ void ListingMemo::mouseMoveEvent(QMouseEvent *event)
 // left it.
 void ListingMemo::extendByLines(int position)
 {
-    const int top = verticalScrollBar()->value();
     QTextCursor cursor = textCursor();
     if (position >= m_tripleClickLine.selectionStart() &&
         position <= m_tripleClickLine.selectionEnd()) {
@@ -346,6 +340,14 @@ void ListingMemo::extendByLines(int position)
         cursor.setPosition(m_tripleClickLine.selectionStart());
         cursor.setPosition(lineAt(position).selectionEnd(), QTextCursor::KeepAnchor);
     }
+    setTextCursorInView(cursor);
+}
+
+// Sets the cursor without the scrolling setTextCursor does to show it: the
+// view goes to the line it was at before (or to the given top line).
+void ListingMemo::setTextCursorInView(const QTextCursor &cursor, std::optional<int> top)
+{
+    const int before = verticalScrollBar()->value();
     setTextCursor(cursor);
-    verticalScrollBar()->setValue(top);
+    verticalScrollBar()->setValue(top.value_or(before));
 }

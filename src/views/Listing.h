@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QTextCursor>
 #include <array>
+#include <optional>
 #include <string>
 
 // The layout of the listing memo's document. A block of the document costs
@@ -62,6 +63,7 @@ class ListingMemo : public QPlainTextEdit
     void paintSelectedSeparators(const QRect &exposed);
     QTextCursor lineAt(int position) const;
     void extendByLines(int position);
+    void setTextCursorInView(const QTextCursor &cursor, std::optional<int> top = std::nullopt);
 
     QString m_measuredFont;
     std::array<qreal, 128> m_advance{};
