@@ -9,17 +9,17 @@ namespace {
 constexpr int kLargestPane = 16384;
 constexpr int kMostMeshWidths = 1000000;
 
-// A whole number of mesh widths from 2 to kMostMeshWidths.
-bool parseCount(std::string_view digits, int &count)
+// A whole number from `least` to `most`, digits only.
+bool parseWhole(std::string_view digits, int least, int most, int &number)
 {
     int value = 0;
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return false;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value < 2 ||
-        value > kMostMeshWidths)
+    if (error != std::errc() || end != digits.data() + digits.size() || value < least ||
+        value > most)
         return false;
-    count = value;
+    number = value;
     return true;
 }
 
@@ -36,12 +36,7 @@ std::string firstGiven(std::initializer_list<std::pair<const char *, bool>> opti
 bool parseSize(std::string_view text, int &width, int &height)
 {
     const auto side = [](std::string_view digits, int &value) {
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-            return false;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 &&
-               value <= kLargestPane;
+        return parseWhole(digits, 1, kLargestPane, value);
     };
     const std::size_t cross = text.find('x');
     if (cross == std::string_view::npos)
@@ -127,7 +122,7 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         }
         if (count) {
             int points = 0;
-            if (!parseCount(value, points))
+            if (!parseWhole(value, 2, kMostMeshWidths, points))
                 return fail("option '--h-points' needs a whole number from 2 to " +
                             std::to_string(kMostMeshWidths) + ", not '" + value + "'");
             o.hPoints = points;

@@ -28,12 +28,6 @@
 #include "platform/TextFile.h"
 
 namespace {
-// The window's fields as the program starts.
-ParameterTexts initialTexts()
-{
-    return {"0.", "10.", "500", "0.001"};
-}
-
 // A text typed in the window reaches the run as UTF-8; so does an argument,
 // whatever bytes it holds.
 std::string fieldText(const std::string &argument)
@@ -59,7 +53,8 @@ ParameterTexts textsFromFile(const std::string &path, char separator)
 
 ParameterTexts parameterTexts(const BatchOptions &options, char separator)
 {
-    ParameterTexts texts = options.file ? textsFromFile(*options.file, separator) : initialTexts();
+    ParameterTexts texts =
+        options.file ? textsFromFile(*options.file, separator) : initialParameterTexts();
     const auto take = [](const std::optional<std::string> &given, std::string &text) {
         if (given)
             text = fieldText(*given);
@@ -185,10 +180,8 @@ int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> 
     } else if (options.csv) {
         csv.emplace(*options.csv);
     }
-    if (csv)
-        csv->write("x,f,d1,g1,diff1,d2,g2,diff2\n");
-
     if (csv) {
+        csv->write("x,f,d1,g1,diff1,d2,g2,diff2\n");
         // CSV rows need every value of a point: the loop on one thread.
         differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
             const PointValues point = pointValues(run, i, model);
@@ -217,8 +210,8 @@ int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> 
     out.flush();
     if (csv)
         csv->close();
-    pane1.save({"|f'-g1|", labels.D1max, labels.D1min, labels.D1xmin, labels.D1xmax});
-    pane2.save({"|f''-g2|", labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax});
+    pane1.save({kPlot1Caption, labels.D1max, labels.D1min, labels.D1xmin, labels.D1xmax});
+    pane2.save({kPlot2Caption, labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax});
     return kExitDone;
 }
 // The sweep over h at one x and the view's picture; throws what the

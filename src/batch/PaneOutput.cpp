@@ -16,12 +16,12 @@ void writeFile(const std::string &path, std::string_view bytes)
 } // namespace
 
 PaneOutput::PaneOutput(int width, int height, std::string fileName)
-    : m_fileName(std::move(fileName)), m_bitmap(width, height)
+    : m_fileName(std::move(fileName))
 {
-    if (isSvgName(m_fileName)) {
-        m_vectors = std::make_unique<VectorCanvas>(width, height);
-        m_target = std::make_unique<TeeCanvas>(m_bitmap, *m_vectors);
-    }
+    if (isSvgName(m_fileName))
+        m_vectors.emplace(width, height);
+    else
+        m_bitmap.emplace(width, height);
 }
 
 PaneOutput::~PaneOutput() = default;
@@ -30,16 +30,15 @@ void PaneOutput::save(const PaneTexts &texts) const
 {
     if (m_fileName.empty())
         return;
-    if (m_vectors) {
+    if (m_vectors)
         writeFile(m_fileName, paneSvg(*m_vectors, texts));
-        return;
-    }
-    writeFile(m_fileName, pngBytes(m_bitmap.bitmap()));
+    else
+        writeFile(m_fileName, pngBytes(m_bitmap->bitmap()));
 }
 
 PlotCanvas &PaneOutput::canvas()
 {
-    if (m_target)
-        return *m_target;
-    return m_bitmap;
+    if (m_vectors)
+        return *m_vectors;
+    return *m_bitmap;
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "display/PlotSvg.h"
 #include "platform/PlotCanvas.h"
-#include "platform/TeeCanvas.h"
 #include "platform/VectorCanvas.h"
 
 // One plot pane of the batch command: the bitmap the window's pane would
-// show and, when the pane is saved as SVG, the same drawing as vectors.
+// show or, when the pane is saved as SVG, the same drawing as vectors.
 class PaneOutput
 {
   public:
@@ -28,7 +27,6 @@ class PaneOutput
 
   private:
     std::string m_fileName;
-    TCanvas m_bitmap;
-    std::unique_ptr<VectorCanvas> m_vectors;
-    std::unique_ptr<TeeCanvas> m_target;
+    std::optional<TCanvas> m_bitmap;
+    std::optional<VectorCanvas> m_vectors;
 };

@@ -36,6 +36,12 @@ struct ParameterTexts
     std::string BegX, EndX, GridN, Mesh;
 };
 
+// The fields' texts as the window starts.
+inline ParameterTexts initialParameterTexts()
+{
+    return {"0.", "10.", "500", "0.001"};
+}
+
 // Converts the texts and stores X0, X1, NGrid and H in this order, each
 // before the next text is read, so a text that is no number (EConvertError)
 // or too large a value (EOverflow) leaves the earlier ones stored.
@@ -69,6 +75,17 @@ inline double gridStep(double x0, double x1, std::int32_t nGrid)
     return storeDouble((static_cast<long double>(x1) - x0) / nGrid);
 }
 
+// Grid point i: its offset from x0, i * dx rounded once, which the plot step
+// places; and its X, i * dx + x0 rounded once, which the run computes at.
+inline double gridOffset(std::int32_t i, double dx)
+{
+    return storeDouble(static_cast<long double>(i) * dx);
+}
+inline double gridPointX(double x0, double dx, std::int32_t i)
+{
+    return storeDouble(static_cast<long double>(i) * dx + x0);
+}
+
 // F(X) and G1(X) of a grid point, which the listing shows again. G2(X) is
 // -F(X) bit for bit.
 struct PointModel
@@ -100,7 +117,7 @@ void appendListingLines(std::string &out, const PointValues &point, char separat
 // bits as calling F(X+H), F(X-H), F(X), F(X+H), F(X-H), G1(X), G2(X) in turn.
 template <typename Run> inline PointModel differencePoint(Run &run, std::int32_t i)
 {
-    run.X = storeDouble(static_cast<long double>(i) * run.Dx + run.X0);
+    run.X = gridPointX(run.X0, run.Dx, i);
     const double x = run.X;
     // The arguments are formed extended and rounded once; X + H or X - H
     // beyond the Double range is an overflow.

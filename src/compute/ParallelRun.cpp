@@ -96,8 +96,7 @@ void ParallelRun::work(unsigned short controlWord, unsigned mxcsr)
         if (m_show) {
             std::unique_lock lock(m_mutex);
             m_progress.wait(lock, [&] {
-                return c < m_consumed.load() + kAhead || m_cancel.load() ||
-                       c > m_firstFailed.load();
+                return c < m_taken + kAhead || m_cancel.load() || c > m_firstFailed.load();
             });
             if (m_cancel.load() || c > m_firstFailed.load())
                 break;
@@ -196,10 +195,9 @@ bool ParallelRun::takeShown(Shown &shown, std::size_t maxBytes)
         }
         std::string().swap(chunk.lines);
         // Nothing after a failed chunk belongs to the run.
-        m_taken = state == Failed ? m_chunkCount : m_taken + 1;
         {
             const std::lock_guard lock(m_mutex);
-            m_consumed.store(m_taken);
+            m_taken = state == Failed ? m_chunkCount : m_taken + 1;
         }
         m_progress.notify_all();
     }

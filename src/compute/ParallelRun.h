@@ -103,12 +103,13 @@ class ParallelRun
     std::atomic<std::int64_t> m_firstFailed;
     std::atomic<std::int64_t> m_pointsDone{0};
     std::atomic<bool> m_cancel{false};
-    std::int64_t m_taken = 0; // chunks the caller has taken, in grid order
+    // Chunks the caller has taken, in grid order; written under m_mutex, where
+    // the workers of a shown run read it.
+    std::int64_t m_taken = 0;
 
     // Shown runs keep the workers at most kAhead chunks before the caller,
     // so that listing text waiting for the window stays small.
     static constexpr std::int64_t kAhead = 4;
-    std::atomic<std::int64_t> m_consumed{0};
     std::mutex m_mutex;
     std::condition_variable m_progress; // a chunk was taken or the run stopped
     std::condition_variable m_ended;    // a worker ended

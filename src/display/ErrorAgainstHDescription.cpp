@@ -1,6 +1,7 @@
 #include "display/ErrorAgainstHDescription.h"
 
 #include "display/ErrorAgainstHPlot.h"
+#include "display/ErrorPlots.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -19,8 +20,8 @@ std::string errorAgainstHName(double x, char separator)
 std::string errorAgainstHDescription(const HSweep &sweep,
                                      const std::optional<std::string> &meshText, char separator)
 {
-    std::string text = curveText("|f'-g1|", sweep.best1, separator) + "; " +
-                       curveText("|f''-g2|", sweep.best2, separator) + "; ";
+    std::string text = curveText(kPlot1Caption, sweep.best1, separator) + "; " +
+                       curveText(kPlot2Caption, sweep.best2, separator) + "; ";
     if (meshText)
         text += "Mesh width " + *meshText + "; ";
     return text + leftOutNote(sweep);

@@ -31,11 +31,6 @@ QFont plotFont(int pixelSize, bool bold = false)
     return font;
 }
 
-QString utf8(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The log10 range of the widths across, and the error decades from the
 // bottom edge to the top edge. The bottom edge lies a whole decade below
 // the smallest non-zero error, so that an error of exactly 0, drawn on the
@@ -59,7 +54,7 @@ struct Axes
         return error > 0 ? yOf(std::log10(error)) : area.bottom();
     }
     QPointF at(double h, double error) const { return {xOf(std::log10(h)), yOfError(error)}; }
-    // Half a pixel more than the frame, so that zeros on the bottom edge show.
+    // Two pixels more than the frame, so that zeros on the bottom edge show.
     QRectF clip() const { return area.adjusted(-2, -2, 2, 2); }
 };
 
@@ -131,7 +126,8 @@ void drawGridAndAxes(QPainter &painter, const Axes &axes)
         if (!multipleOf(k, hStep))
             continue;
         const QRectF box(x - 40, area.bottom() + 5, 80, metrics.height());
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, utf8(decadeText(k)));
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
+                         QString::fromStdString(decadeText(k)));
     }
     for (int e = axes.eLow; e <= axes.eHigh; ++e) {
         const qreal y = axes.yOf(e);
@@ -140,7 +136,7 @@ void drawGridAndAxes(QPainter &painter, const Axes &axes)
         if (!bottom && (!multipleOf(e, eStep) || e - axes.eLow < eStep))
             continue;
         // The bottom edge is where an error of exactly 0 is drawn.
-        const QString label = bottom ? QStringLiteral("0") : utf8(decadeText(e));
+        const QString label = bottom ? QStringLiteral("0") : QString::fromStdString(decadeText(e));
         const QRectF box(0, y - metrics.height() / 2, area.left() - 6, metrics.height());
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
     }
@@ -272,7 +268,7 @@ void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, cha
         const BestH &best = second ? sweep.best2 : sweep.best1;
         if (best.index >= 0)
             marks.push_back({second ? kBlue : kRed, axes.at(best.h, best.error),
-                             utf8(bestHText(best, separator))});
+                             QString::fromStdString(bestHText(best, separator))});
     }
     std::vector<QRectF> taken;
     for (const Mark &mark : marks)
@@ -318,7 +314,7 @@ void drawTitleAndLegend(QPainter &painter, QSizeF size, const HSweep &sweep, cha
     painter.setPen(Qt::black);
     painter.setFont(plotFont(14, true));
     painter.drawText(QRectF(0, 4, size.width(), 20), Qt::AlignCenter,
-                     utf8("x = " + FloatToStr(sweep.x, separator)));
+                     QString::fromStdString("x = " + FloatToStr(sweep.x, separator)));
 
     painter.setFont(plotFont(12));
     const QFontMetricsF metrics(painter.font());
@@ -358,7 +354,7 @@ void drawNote(QPainter &painter, QSizeF size, const HSweep &sweep)
     const QFontMetricsF metrics(painter.font());
     painter.drawText(
         QRectF(8, size.height() - metrics.height() - 6, size.width() - 16, metrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, utf8(leftOutNote(sweep)));
+        Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(leftOutNote(sweep)));
 }
 } // namespace
 

@@ -118,7 +118,7 @@ AxisLabels plotErrors(RunVariables &run, PlotCanvas &canvas1, PlotCanvas &canvas
         canvas2.setPenColor(clBlue);
         PolylineDrawer line1(canvas1), line2(canvas2);
         for (int i = 0; i < count; ++i) {
-            X = storeDouble(static_cast<long double>(i) * Dx);
+            X = gridOffset(i, Dx);
             const int column1 = plot1.column(X);
             line1.lineTo(column1, plot1.row(i));
             line2.lineTo(sameColumns ? column1 : plot2.column(X), plot2.row(i));
@@ -127,7 +127,7 @@ AxisLabels plotErrors(RunVariables &run, PlotCanvas &canvas1, PlotCanvas &canvas
         line2.finish();
     } else {
         for (int i = 0; i < count; ++i) {
-            X = storeDouble(static_cast<long double>(i) * Dx);
+            X = gridOffset(i, Dx);
             const int column1 = plot1.column(X);
             canvas1.setPixel(column1, plot1.row(i), clRed);
             canvas2.setPixel(sameColumns ? column1 : plot2.column(X), plot2.row(i), clBlue);

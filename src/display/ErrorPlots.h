@@ -20,6 +20,10 @@ struct AxisLabels
     std::string D2max, D2min, D2xmin, D2xmax;
 };
 
+// The captions of the two plots: the errors of f' and of f''.
+inline constexpr const char *kPlot1Caption = "|f'-g1|";
+inline constexpr const char *kPlot2Caption = "|f''-g2|";
+
 // The labels as the reset leaves them: ten blanks for the extremes, three for
 // the x range.
 AxisLabels blankAxisLabels();

@@ -5,8 +5,7 @@
 
 int gridColumn(const PlottedGrid &grid, int paneWidth, std::int32_t i)
 {
-    const double offset = storeDouble(static_cast<long double>(i) * grid.Dx);
-    return plotColumn(horizontalScale(paneWidth, grid.X0, grid.X1), offset);
+    return plotColumn(horizontalScale(paneWidth, grid.X0, grid.X1), gridOffset(i, grid.Dx));
 }
 
 namespace {
@@ -40,5 +39,5 @@ std::int32_t gridPointNearColumn(const PlottedGrid &grid, int paneWidth, int col
 
 double gridX(const PlottedGrid &grid, std::int32_t i)
 {
-    return storeDouble(static_cast<long double>(i) * grid.Dx + grid.X0);
+    return gridPointX(grid.X0, grid.Dx, i);
 }

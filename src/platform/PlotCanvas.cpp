@@ -1,8 +1,5 @@
 #include "platform/PlotCanvas.h"
 
-#include <cmath>
-#include <cstdlib>
-
 namespace {
 QRgb toRgb(TColor c)
 {
