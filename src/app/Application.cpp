@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <new>
 
 #include "platform/Exceptions.h"
 

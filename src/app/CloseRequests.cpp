@@ -2,7 +2,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdint>

@@ -86,13 +86,14 @@ TForm1::~TForm1() = default;
 void TForm1::createControls(QWidget *client)
 {
     Label1 = new TLabel(client, 8, 16, QStringLiteral("Starting point for X :"));
-    BegX = place(new TEdit(QStringLiteral("0."), client), kBegX);
+    const ParameterTexts initial = initialParameterTexts();
+    BegX = place(new TEdit(QString::fromStdString(initial.BegX), client), kBegX);
     Label2 = new TLabel(client, 8, 48, QStringLiteral("Final point for X:"));
-    EndX = place(new TEdit(QStringLiteral("10."), client), kEndX);
+    EndX = place(new TEdit(QString::fromStdString(initial.EndX), client), kEndX);
     Label3 = new TLabel(client, 8, 80, QStringLiteral("Number of grid-points for X:"));
-    GridN = place(new TEdit(QStringLiteral("500"), client), kGridN);
+    GridN = place(new TEdit(QString::fromStdString(initial.GridN), client), kGridN);
     Label4 = new TLabel(client, 8, 112, QStringLiteral("Mesh width:"));
-    Mesh = place(new TEdit(QStringLiteral("0.001"), client), kMesh);
+    Mesh = place(new TEdit(QString::fromStdString(initial.Mesh), client), kMesh);
     // A lowered box two pixels high: the rule under the parameter fields.
     Bevel1 = place(new TBevel(client), kBevel1);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -116,14 +117,14 @@ void TForm1::createControls(QWidget *client)
     // Each plot with its caption left of it at mid-height, its extremes left
     // of its top and bottom edges, and its x range under its edges.
     Difference1 = place(new TImage(client), kDifference1);
-    Label8 = new TLabel(client, 284, 96, QStringLiteral("|f'-g1|"));
+    Label8 = new TLabel(client, 284, 96, QString::fromLatin1(kPlot1Caption));
     L_D1max = new TLabel(client, 267, 9, QStringLiteral("          "));
     L_D1min = new TLabel(client, 268, 179, QStringLiteral("          "));
     L_D1xmin = new TLabel(client, 328, 195, QStringLiteral("   "));
     Label10 = new TLabel(client, 484, 197, QStringLiteral("X"));
     L_D1xmax = new TLabel(client, 633, 195, QStringLiteral("   "));
     Difference2 = place(new TImage(client), kDifference2);
-    Label9 = new TLabel(client, 280, 330, QStringLiteral("|f''-g2|"));
+    Label9 = new TLabel(client, 280, 330, QString::fromLatin1(kPlot2Caption));
     L_D2max = new TLabel(client, 268, 247, QStringLiteral("          "));
     L_D2min = new TLabel(client, 264, 420, QStringLiteral("           "));
     L_D2xmin = new TLabel(client, 328, 435, QStringLiteral("   "));
@@ -142,22 +143,27 @@ void TForm1::nameControls()
     for (const auto &[caption, field] : captions)
         caption->setBuddy(field);
     Memo1->setAccessibleName(QStringLiteral("Listing: Numerical, Analytic, Difference"));
-    Difference1->setAccessibleName(paneName(Label8->text(), Label10->text()));
-    Difference2->setAccessibleName(paneName(Label9->text(), Label11->text()));
+    for (TImage *pane : {Difference1, Difference2}) {
+        const PaneLabels labels = paneLabels(pane);
+        pane->setAccessibleName(paneName(labels.quantity, labels.axis));
+    }
     describePanes();
+}
+
+PaneLabels TForm1::paneLabels(TImage *pane) const
+{
+    if (pane == Difference1)
+        return {Label8->text(),   Label10->text(), L_D1xmin->text(),
+                L_D1xmax->text(), L_D1min->text(), L_D1max->text()};
+    return {Label9->text(),   Label11->text(), L_D2xmin->text(),
+            L_D2xmax->text(), L_D2min->text(), L_D2max->text()};
 }
 
 void TForm1::describePanes()
 {
     const PlotOptions style{CheckBox2->isChecked(), CheckBox3->isChecked()};
-    Difference1->setAccessibleDescription(
-        paneDescription({Label8->text(), Label10->text(), L_D1xmin->text(), L_D1xmax->text(),
-                         L_D1min->text(), L_D1max->text()},
-                        style));
-    Difference2->setAccessibleDescription(
-        paneDescription({Label9->text(), Label11->text(), L_D2xmin->text(), L_D2xmax->text(),
-                         L_D2min->text(), L_D2max->text()},
-                        style));
+    for (TImage *pane : {Difference1, Difference2})
+        pane->setAccessibleDescription(paneDescription(paneLabels(pane), style));
 }
 
 // File (Open, Save, Exit), Start and Clear as commands on the bar itself,

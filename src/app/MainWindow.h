@@ -18,6 +18,7 @@ class QMenu;
 class QMenuBar;
 class QPoint;
 class PaneRecording;
+struct PaneLabels;
 struct PaneTexts;
 class TOpenDialog;
 class TSaveDialog;
@@ -137,6 +138,8 @@ class TForm1 : public QMainWindow, public RunVariables
     PaneRecording &recording(TImage *pane); // views/ContextMenus.cpp
     // The caption and the axis labels around a pane, as shown.
     PaneTexts paneTexts(TImage *pane) const; // views/ContextMenus.cpp
+    // The texts of the labels around a pane.
+    PaneLabels paneLabels(TImage *pane) const;
     void hookPanes(); // app/ErrorAgainstHCommands.cpp: a double click opens Error against h
 
     bool m_activatedOnce = false;

@@ -1,6 +1,5 @@
 #include "app/ParameterFile.h"
 
-#include <QFile>
 #include <QMessageBox>
 #include <string>
 
@@ -9,16 +8,12 @@
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/FloatChecks.h"
+#include "platform/LocalPath.h"
 #include "platform/NumberText.h"
 #include "platform/TextFile.h"
 
 namespace {
 const QString kFilter = QStringLiteral("Data files (*.dat)|*.dat");
-
-std::string localPath(const QString &fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
-}
 
 std::string trimmedText(const TEdit *edit)
 {

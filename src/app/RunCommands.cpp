@@ -46,7 +46,7 @@ class PointDisplay
     {
         if (points == 0)
             return;
-        appendLines(lines);
+        appendLines(lines, points);
         m_x = x;
         m_f = f;
         m_valuesBehind = true;
@@ -83,9 +83,10 @@ class PointDisplay
         m_frame.start();
     }
 
-    void appendLines(const std::string &lines)
+    // The lines of `points` points, three lines each.
+    void appendLines(const std::string &lines, std::int64_t points)
     {
-        const auto count = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
+        const auto count = 3 * static_cast<std::uint64_t>(points);
         const std::uint64_t need =
             count * kLineBytes + m_listed * kGrowthBytes + 4 * lines.size() + kReserveBytes;
         if (need > memoryRoom())
@@ -134,15 +135,15 @@ bool computeGrid(TForm1 &form, bool show, char separator)
             guard.keepAlive(work.pointsDone(), work.points());
             if (guard.cancelled()) {
                 work.cancel();
-                if (display)
-                    display->finish();
-                return false;
+                break;
             }
             if (ended && !more)
                 break;
         }
         if (display)
             display->finish();
+        if (guard.cancelled())
+            return false;
     } catch (...) {
         // An error ends the run here; the window keeps what it had shown.
         if (display)

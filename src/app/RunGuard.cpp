@@ -67,8 +67,7 @@ bool isEsc(const QEvent *event)
 // Delivers held input as the window system would have: a key press first
 // to the shortcuts, then to its receiver. A modal box that the run's end
 // opened (the error box) gets its answer first.
-void deliver(
-    std::shared_ptr<std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>> held)
+void deliver(std::shared_ptr<std::vector<HeldInput>> held)
 {
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(50, qApp, [held] { deliver(held); });
@@ -104,10 +103,7 @@ RunGuard::~RunGuard()
         m_progress->hide();
     if (m_held.empty())
         return;
-    auto held =
-        std::make_shared<std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>>();
-    for (Held &h : m_held)
-        held->emplace_back(h.receiver, std::move(h.event));
+    auto held = std::make_shared<std::vector<HeldInput>>(std::move(m_held));
     // Delivered when the event loop takes over again, after the command.
     QTimer::singleShot(0, qApp, [held] { deliver(held); });
 }

@@ -10,6 +10,13 @@ class QEvent;
 class QProgressBar;
 class QWidget;
 
+// An input event held back during a run, with the object it was sent to.
+struct HeldInput
+{
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+
 // Keeps the window alive while a run computes on worker threads: the
 // caller's loop calls keepAlive() between its steps, which repaints the
 // window and answers the window manager. The window takes no input during a
@@ -45,14 +52,9 @@ class RunGuard : public QObject
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    struct Held
-    {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
-    };
     QPointer<QWidget> m_window;
     QPointer<QProgressBar> m_progress;
     QElapsedTimer m_clock;
     bool m_cancelled = false;
-    std::vector<Held> m_held;
+    std::vector<HeldInput> m_held;
 };

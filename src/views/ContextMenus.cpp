@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <memory>
@@ -19,7 +18,9 @@
 #include "app/ErrorAgainstHCommands.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
+#include "display/PaneDescription.h"
 #include "display/PlotSvg.h"
+#include "platform/LocalPath.h"
 #include "platform/TextFile.h"
 #include "views/PaneExport.h"
 #include "views/PaneRecording.h"
@@ -27,11 +28,6 @@
 namespace {
 const QString kImageFilter = QStringLiteral("PNG image (*.png)|*.png|SVG image (*.svg)|*.svg");
 const QString kListingFilter = QStringLiteral("Text files (*.txt)|*.txt");
-
-std::string localPath(const QString &fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
-}
 
 // A context menu asked for from the keyboard: the menu key (which the
 // window system turns into a context menu event) or Shift+F10.
@@ -174,15 +170,9 @@ PaneRecording &TForm1::recording(TImage *pane)
 
 PaneTexts TForm1::paneTexts(TImage *pane) const
 {
-    const auto texts = [](const TLabel *caption, const TLabel *max, const TLabel *min,
-                          const TLabel *xmin, const TLabel *xmax) {
-        return PaneTexts{caption->text().toStdString(), max->text().toStdString(),
-                         min->text().toStdString(), xmin->text().toStdString(),
-                         xmax->text().toStdString()};
-    };
-    if (pane == Difference1)
-        return texts(Label8, L_D1max, L_D1min, L_D1xmin, L_D1xmax);
-    return texts(Label9, L_D2max, L_D2min, L_D2xmin, L_D2xmax);
+    const PaneLabels labels = paneLabels(pane);
+    return {labels.quantity.toStdString(), labels.valueMax.toStdString(),
+            labels.valueMin.toStdString(), labels.xMin.toStdString(), labels.xMax.toStdString()};
 }
 
 // The memo's lines as shown, UTF-8, each ended by LF.

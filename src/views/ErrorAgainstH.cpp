@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,6 +19,7 @@
 #include "display/PaneFiles.h"
 #include "platform/Controls.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/LocalPath.h"
 #include "platform/NumberText.h"
 #include "platform/TextFile.h"
 
@@ -140,7 +140,7 @@ int ErrorAgainstH::writeImage(const QString &fileName)
     const std::string bytes = isSvgName(fileName.toStdString())
                                   ? errorAgainstHSvg(m_sweep, meshH(), size(), DecimalSeparator())
                                   : pngBytes(image());
-    return replaceFileContents(QFile::encodeName(fileName).toStdString(), bytes);
+    return replaceFileContents(localPath(fileName), bytes);
 }
 
 void ErrorAgainstH::copyImage()
