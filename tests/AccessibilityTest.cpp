@@ -1,11 +1,9 @@
 #include <QAccessible>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
@@ -15,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "FileNotFoundBoxes.h"
+#include "Menus.h"
 #include "ModalWatcher.h"
 #include "app/MainWindow.h"
 #include "display/ErrorAgainstHDescription.h"
@@ -103,12 +103,6 @@ class EventSpy
     bool m_wasActive = false;
 };
 
-void showActive(TForm1 &form)
-{
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-}
-
 // What the menu that opens while `request` runs showed: its accessible name
 // and where it opened; `inMenu` then acts in it (by default it is
 // closed). An empty name when no menu opened.
@@ -129,28 +123,14 @@ OpenedMenu menuOpenedBy(const std::function<void()> &request,
                         const std::function<void(QMenu &)> &inMenu = {})
 {
     OpenedMenu seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll.stop();
-        seen = {accessibleText(menu, QAccessible::Name), menu->geometry()};
+    whenMenuOpens(request, [&](QMenu &menu) {
+        seen = {accessibleText(&menu, QAccessible::Name), menu.geometry()};
         if (inMenu)
-            inMenu(*menu);
+            inMenu(menu);
         else
-            menu->close();
+            menu.close();
     });
-    poll.start(5);
-    request();
     return seen;
-}
-
-void sendMenuKey(QWidget *control)
-{
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                          control->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(control, &key);
 }
 } // namespace
 
@@ -391,19 +371,15 @@ TEST(Accessibility, BoxesReadAsDialogsWithTheirTexts)
         ModalWatcher watcher([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
         form.Open1->trigger();
     }
-    QMessageBox *notFound = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(window);
-            box && box->isVisible() && box->windowTitle() == "File not found")
-            notFound = box;
+    const QList<QMessageBox *> boxes = fileNotFoundBoxes();
+    QMessageBox *notFound = boxes.isEmpty() ? nullptr : boxes.back();
     ASSERT_NE(notFound, nullptr);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(notFound);
     EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
     const QStringList notFoundTexts = textsUnder(iface);
     EXPECT_TRUE(notFoundTexts.contains(QStringLiteral("File not found")));
     EXPECT_TRUE(notFoundTexts.contains(QStringLiteral("Error")));
-    notFound->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeBoxes({notFound});
 }
 
 // The picture of "Error against h" in words: the marks of both curves, the

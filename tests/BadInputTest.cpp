@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileNotFoundBoxes.h"
 #include "Sanitizers.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
@@ -85,20 +86,14 @@ std::map<QString, QByteArray> snapshot(const QString &folder)
     return files;
 }
 
-// The "File not found" boxes on screen, closed and destroyed; returns how many there were.
+// The "File not found" boxes on screen that say "Error", closed and
+// destroyed; returns how many there were.
 int closeFileNotFoundBoxes()
 {
-    int count = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->windowTitle() == "File not found" &&
-            box->text() == "Error") {
-            ++count;
-            box->close();
-        }
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return count;
+    QList<QMessageBox *> boxes = fileNotFoundBoxes();
+    boxes.removeIf([](const QMessageBox *box) { return box->text() != "Error"; });
+    closeBoxes(boxes);
+    return int(boxes.size());
 }
 
 class BadInput : public ::testing::Test

@@ -13,7 +13,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -60,6 +59,21 @@ struct Outcome
 std::uint64_t bits(double value)
 {
     return std::bit_cast<std::uint64_t>(value);
+}
+
+// The lines of a text, each ended by LF.
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        EXPECT_NE(end, std::string::npos) << "the last line is ended";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 QImage rgb32(const QImage &image)
@@ -304,13 +318,8 @@ TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
         const Outcome batch = program.run(parameterOptions(c) << "--csv"
                                                               << "-");
         EXPECT_EQ(batch.status, status);
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < batch.out.size();) {
-            const std::size_t end = batch.out.find('\n', at);
-            ASSERT_NE(end, std::string::npos) << "the last line is ended";
-            lines.push_back(batch.out.substr(at, end - at));
-            at = end + 1;
-        }
+        ASSERT_TRUE(batch.out.empty() || batch.out.back() == '\n');
+        const std::vector<std::string> lines = linesOf(batch.out);
         ASSERT_EQ(lines.size(), expected.size() + 1);
         EXPECT_EQ(lines[0], "x,f,d1,g1,diff1,d2,g2,diff2");
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -321,9 +330,7 @@ TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
                 char *end = nullptr;
                 const double value = std::strtod(at, &end);
                 ASSERT_NE(end, at) << lines[i + 1];
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(value),
-                          std::bit_cast<std::uint64_t>(want[k]))
-                    << "row " << i << " column " << k;
+                EXPECT_EQ(bits(value), bits(want[k])) << "row " << i << " column " << k;
                 at = *end == ',' ? end + 1 : end;
             }
             EXPECT_EQ(*at, '\0');
@@ -472,21 +479,6 @@ TEST_F(Batch, PaneSizeFollowsTheOption)
     // The frame's right and bottom edges are drawn at the pane's last column and row.
     EXPECT_EQ(image.pixel(639, 200), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(320, 399), qRgb(0, 0, 0));
-}
-
-// The lines of a text, each ended by LF.
-std::vector<std::string> linesOf(const std::string &text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        EXPECT_NE(end, std::string::npos) << "the last line is ended";
-        if (end == std::string::npos)
-            break;
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
 }
 
 // Each line of --sweep-h reads back (strtod) to the bits of the mesh width

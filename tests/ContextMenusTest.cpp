@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 
+#include "Menus.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "display/ErrorPlots.h"
@@ -130,16 +131,15 @@ class ContextMenus : public ::testing::Test
     static std::vector<std::string> menuOpenedBy(const std::function<void()> &request)
     {
         std::vector<std::string> seen;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                seen = entriesOf(*menu);
-                menu->close();
-            }
-        });
-        poll.start(5);
-        request();
-        QTest::qWait(20);
+        whenMenuOpens(
+            [&] {
+                request();
+                QTest::qWait(20);
+            },
+            [&](QMenu &menu) {
+                seen = entriesOf(menu);
+                menu.close();
+            });
         return seen;
     }
 
@@ -287,14 +287,7 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
         EXPECT_EQ(firstTwo(menuOpenedBy(
                       [&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); })),
                   kPaneEntries);
-        // The window system sends the menu key to the focused control as a
-        // context menu request from the keyboard.
-        EXPECT_EQ(firstTwo(menuOpenedBy([&] {
-                      QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                            form.BegX->mapToGlobal(QPoint(5, 5)));
-                      QApplication::sendEvent(form.BegX, &key);
-                  })),
-                  kPaneEntries);
+        EXPECT_EQ(firstTwo(menuOpenedBy([&] { sendMenuKey(form.BegX); })), kPaneEntries);
     }
 
     // Over the listing the keys stay with the field that has the focus: the
@@ -302,11 +295,7 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
     QCursor::setPos(form.Memo1->mapToGlobal(QPoint(20, 20)));
     EXPECT_EQ(menuOpenedBy([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }),
               std::vector<std::string>());
-    const std::vector<std::string> fieldMenu = menuOpenedBy([&] {
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              form.BegX->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(form.BegX, &key);
-    });
+    const std::vector<std::string> fieldMenu = menuOpenedBy([&] { sendMenuKey(form.BegX); });
     EXPECT_FALSE(fieldMenu.empty());
     EXPECT_NE(fieldMenu, kPaneEntries);
 }

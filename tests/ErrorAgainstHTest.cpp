@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include "Menus.h"
 #include "app/MainWindow.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
@@ -157,12 +158,7 @@ TEST_F(ErrorAgainstHView, ThePaneMenuOpensFromTheKeyboardWithThePointerOverAPane
     ASSERT_NE(form.ErrorAgainstH1, nullptr);
     EXPECT_EQ(form.ErrorAgainstH1->x(), 4.96);
     form.ErrorAgainstH1->close();
-    EXPECT_EQ(chooseFromMenu([&] {
-                  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                        form.BegX->mapToGlobal(QPoint(5, 5)));
-                  QApplication::sendEvent(form.BegX, &key);
-              }).last(),
-              expected);
+    EXPECT_EQ(chooseFromMenu([&] { sendMenuKey(form.BegX); }).last(), expected);
     EXPECT_TRUE(form.ErrorAgainstH1->isVisible());
 }
 

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"

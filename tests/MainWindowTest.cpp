@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "Menus.h"
 #include "ModalWatcher.h"
 #include "app/About/About.h"
 #include "app/FileDialogs.h"
@@ -21,13 +22,6 @@ QRect clientRect(const TForm1 &form, const QWidget *control)
 {
     const QPoint topLeft = control->mapTo(&form, QPoint(0, 0));
     return {topLeft - QPoint(0, form.MainMenu1->height()), control->size()};
-}
-
-// The window shown and activated, as at start-up.
-void showActive(TForm1 &form)
-{
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 }
 
 std::string text(const QString &s)

@@ -9,15 +9,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <csignal>
 #include <functional>
 #include <linux/capability.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "FileNotFoundBoxes.h"
+#include "FileSizeLimit.h"
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
@@ -130,24 +130,6 @@ class ParameterFileTest : public ::testing::Test
     bool m_dialogsAnswered = true;
 };
 
-// The "File not found" boxes on screen.
-QList<QMessageBox *> fileNotFoundBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(widget);
-            box && box->isVisible() && box->windowTitle() == "File not found")
-            boxes << box;
-    return boxes;
-}
-
-void closeBoxes(const QList<QMessageBox *> &boxes)
-{
-    for (QMessageBox *box : boxes)
-        box->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Sets the decimal separator for one test and puts "." back afterwards.
 struct SeparatorScope
 {
@@ -173,29 +155,6 @@ class PermissionChecksScope
   private:
     __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2]{};
-};
-
-// Files of this process cannot grow beyond `bytes` while the object lives;
-// a write past the limit fails with EFBIG instead of stopping the process.
-class FileSizeLimitScope
-{
-  public:
-    explicit FileSizeLimitScope(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimitScope()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-  private:
-    rlimit m_saved{};
-    void (*m_handler)(int);
 };
 
 const Texts kInitial{"0.", "10.", "500", "0.001"};
@@ -463,7 +422,7 @@ TEST_F(ParameterFileTest, FailedSavesLeaveTheFilesAsTheyWere)
     // A write that fails part-way: the old file stays whole, nothing else remains.
     writeBytes("old.dat", "9 9 9 9\r\n");
     {
-        FileSizeLimitScope limit(4);
+        FileSizeLimit limit(4);
         EXPECT_EQ(save(form, pathOf("old.dat")), "I/O error 27"); // EFBIG
     }
     EXPECT_EQ(bytesOf("old.dat"), "9 9 9 9\r\n");

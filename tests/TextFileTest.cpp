@@ -5,17 +5,16 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 
@@ -193,29 +192,6 @@ FileState stateOf(const std::string &path)
     stat(path.c_str(), &st);
     return {contentsOf(path), st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink};
 }
-
-// Files of this process cannot grow beyond `bytes` while the object lives;
-// a write past the limit fails with EFBIG instead of stopping the process.
-class FileSizeLimit
-{
-  public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-  private:
-    rlimit m_saved{};
-    void (*m_handler)(int);
-};
 
 // The user and group that the tests save as when they drop the super-user's
 // rights, and another user whose files they save over.

@@ -52,7 +52,6 @@ expect_copied_pane()
 
 # ---- Device pixel ratio 1.
 start_x 1024x768x24
-unset QT_SCALE_FACTOR
 start_program
 MENU=$((H - 488))
 
@@ -97,9 +96,7 @@ lines=$(wc -l <"$work/memo.txt")
 [ "$lines" -eq 152 ] || fail "the memo shows $((lines + 1)) lines, not 153"
 
 context_menu "$memo_x" "$memo_y" l
-sleep 1
-xdotool type --delay 20 "$work/listing.txt"
-key Return
+answer_file_dialog 'Save As' "$work/listing.txt"
 for i in $(seq 50); do
     [ -f "$work/listing.txt" ] && break
     sleep 0.1

@@ -29,12 +29,7 @@ changed_pixels()
     compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
 start_x 1024x768x24
-unset QT_SCALE_FACTOR
 start_program
 MENU=$((H - 488))
 status_text="400x17+$((X + 4))+$((Y + H - 18))"

@@ -15,17 +15,6 @@ set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 require_tools xclip
 
-# Waits until no visible window has the title.
-wait_gone()
-{
-    local i
-    for i in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # A click (button 1 or 3, or a double click "2x") at a place of the main
 # window's client area under the menu bar.
 click_client()

@@ -20,57 +20,12 @@ set -euo pipefail
 
 source "$(dirname "$0")/x_session.sh"
 
-# The visible window with the given title other than the main window.
-find_box()
-{
-    local i w
-    for i in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            [ "$w" != "$win" ] && echo "$w" && return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits until no visible window other than the main window has the title.
-wait_gone()
-{
-    local i
-    for i in $(seq 100); do
-        find_box_now "$1" || return 0
-        sleep 0.1
-    done
-    fail "the window \"$1\" did not close"
-}
-
-find_box_now()
-{
-    local w
-    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        [ "$w" != "$win" ] && return 0
-    done
-    return 1
-}
-
-# Answers the file dialog with the given title by typing a full path.
-answer_file_dialog()
-{
-    find_window "$1" >/dev/null || fail "the $1 dialog did not appear"
-    sleep 0.3
-    key ctrl+a
-    xdotool type --delay 10 "$2"
-    key Return
-    wait_gone "$1"
-}
-
 # A box's caption needs this many pixels at the least: the window manager's
 # bold title font, its icon and its three buttons.
 MIN_BOX_WIDTH=180
 
 # ---- First pass: device pixel ratio 1.
 start_x 1024x768x24
-unset QT_SCALE_FACTOR
 start_program
 [ "$W" -eq 670 ] || fail "window width $W, not 670"
 MENU=$((H - 488))
@@ -116,11 +71,7 @@ geometry "$about"
 shoot
 [ -n "$shots" ] && cp "$work/shot.png" "$shots/about.png"
 key Escape
-for i in $(seq 50); do
-    xdotool search --onlyvisible --name '^About Slopewise$' >/dev/null || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^About Slopewise$' >/dev/null && fail "Esc did not close the About box"
+wait_gone "About Slopewise" || fail "Esc did not close the About box"
 shoot
 [ "$(count_colour "$pane1" '#FF0000')" -eq "$red" ] || fail "the first plot changed after the About box"
 [ "$(count_colour "$pane2" '#0000FF')" -eq "$blue" ] || fail "the second plot changed after the About box"
@@ -169,7 +120,7 @@ shoot
 [ -n "$shots" ] && cp "$work/shot.png" "$shots/error-box.png"
 echo "1E4940: error box ${W}x${H}"
 key Return
-wait_gone Slopewise
+wait_gone Slopewise || fail "the error box did not close"
 
 # File > Open cancelled: the ownerless "File not found" box, wide enough for
 # its caption; Alt+F4 on the main window still ends the program.

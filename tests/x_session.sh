@@ -1,8 +1,8 @@
 # Shared by the real-window tests: sourced after `set -euo pipefail` with
 # the program as $1 and an optional screenshot folder as $2. Sets up a
 # scratch environment, starts Xvfb with the openbox window manager on demand
-# (start_x), and offers the steps a person takes: keys, typing, screenshots
-# and what they show.
+# (start_x), and offers the steps a person takes: keys, typing, answers to
+# file dialogs, windows that open and close, screenshots and what they show.
 
 program=$(realpath "$1")
 shots=${2:-}
@@ -94,6 +94,41 @@ find_window()
     timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1
 }
 
+# The visible window with the given title other than the main window, if
+# there is one now.
+find_box_now()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$w" != "${win:-}" ] && echo "$w" && return 0
+    done
+    return 1
+}
+
+# The visible window with the given title other than the main window,
+# waiting up to 10 s for it to appear; returns non-zero when none does.
+find_box()
+{
+    local i
+    for i in $(seq 100); do
+        find_box_now "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 10 s until no visible window other than the main window has
+# the title; returns non-zero when one is still there.
+wait_gone()
+{
+    local i
+    for i in $(seq 100); do
+        find_box_now "$1" >/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 key()
 {
     xdotool key --clearmodifiers "$@"
@@ -105,6 +140,17 @@ retype()
 {
     key ctrl+a
     xdotool type --delay 20 "$1"
+}
+
+# Answers the file dialog with the given title by typing a full path.
+answer_file_dialog()
+{
+    find_window "$1" >/dev/null || fail "the $1 dialog did not appear"
+    sleep 0.3
+    key ctrl+a
+    xdotool type --delay 10 "$2"
+    key Return
+    wait_gone "$1" || fail "the $1 dialog did not close"
 }
 
 shoot()
