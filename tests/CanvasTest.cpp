@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "VectorRedraw.h"
-#include "platform/Canvas.h"
 #include "platform/VectorCanvas.h"
+#include "widgets/Canvas.h"
 
 namespace {
 using Pixels = std::set<std::pair<int, int>>;

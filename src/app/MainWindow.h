@@ -6,9 +6,9 @@
 
 #include "compute/DifferenceRun.h"
 #include "display/GridColumns.h"
-#include "platform/Canvas.h"
-#include "platform/Controls.h"
 #include "views/Listing.h"
+#include "widgets/Canvas.h"
+#include "widgets/Controls.h"
 
 struct AxisLabels;
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "display/PaneFiles.h"
-#include "platform/Canvas.h"
 #include "platform/TeeCanvas.h"
+#include "widgets/Canvas.h"
 
 // What leaves the program from a plot pane or the listing: the pane's bitmap
 // as an image and the listing as a text file.

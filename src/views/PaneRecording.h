@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Canvas.h"
 #include "platform/VectorCanvas.h"
 #include "views/PaneExport.h"
+#include "widgets/Canvas.h"
 
 // A plot pane's drawing kept twice: on the pane's bitmap, which the window
 // shows, and as vector shapes, so that the plot last drawn can still be

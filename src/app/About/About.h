@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/Controls.h"
+#include "widgets/Controls.h"
 
 class QPushButton;
 
