@@ -456,9 +456,9 @@ TEST(ErrorAgainstHDescription, SaysTheBestHOfEachCurveTheMeshWidthAndThePointsLe
 TEST(Accessibility, ContextMenusAreNamedAfterWhatTheyBelongTo)
 {
     TForm1 form;
-    const std::unique_ptr<QMenu> first(form.createPaneMenu(form.Difference1, QPoint(10, 10)));
-    const std::unique_ptr<QMenu> second(form.createPaneMenu(form.Difference2, QPoint(10, 10)));
-    const std::unique_ptr<QMenu> listing(form.createListingMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> first(form.Difference1->createMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> second(form.Difference2->createMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> listing(form.Memo1->createMenu(QPoint(10, 10)));
     EXPECT_EQ(accessibleText(first.get(), QAccessible::Name), "Context menu of |f'-g1| against X");
     EXPECT_EQ(accessibleText(second.get(), QAccessible::Name),
               "Context menu of |f''-g2| against X");

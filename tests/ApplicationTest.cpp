@@ -7,6 +7,7 @@
 #include "ModalWatcher.h"
 #include "app/Application.h"
 #include "platform/Exceptions.h"
+#include "widgets/ErrorBox.h"
 
 TEST(ErrorBox, FullStopIsAddedAfterCharactersAboveTheFullStop)
 {

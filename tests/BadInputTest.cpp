@@ -27,10 +27,10 @@
 
 #include "FileNotFoundBoxes.h"
 #include "Sanitizers.h"
-#include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
+#include "widgets/FileDialogs.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
@@ -36,6 +35,7 @@
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
+#include "widgets/ErrorBox.h"
 
 namespace {
 // One run's parameters: the four field texts and the two plot boxes.
@@ -133,10 +133,10 @@ Outcome windowRun(const Case &c)
         outcome.out += labelLines(form);
     outcome.pane1 = rgb32(form.Difference1->Canvas().bitmap());
     outcome.pane2 = rgb32(form.Difference2->Canvas().bitmap());
-    outcome.figure1 = rgb32(
-        paneFigureImage(form.Difference1->Canvas().bitmap(), form.paneTexts(form.Difference1)));
-    outcome.figure2 = rgb32(
-        paneFigureImage(form.Difference2->Canvas().bitmap(), form.paneTexts(form.Difference2)));
+    outcome.figure1 =
+        rgb32(paneFigureImage(form.Difference1->Canvas().bitmap(), form.Difference1->texts()));
+    outcome.figure2 =
+        rgb32(paneFigureImage(form.Difference2->Canvas().bitmap(), form.Difference2->texts()));
     return outcome;
 }
 

@@ -20,12 +20,12 @@
 #include <map>
 
 #include "Menus.h"
-#include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "display/ErrorPlots.h"
 #include "display/PaneFigure.h"
 #include "platform/PlainFolder.h"
 #include "views/PaneExport.h"
+#include "widgets/FileDialogs.h"
 
 namespace {
 std::string text(const QString &s)
@@ -115,9 +115,9 @@ class ContextMenus : public ::testing::Test
     }
 
     // The entry with this text in a pane's menu, which the caller owns.
-    std::unique_ptr<QMenu> paneMenu(TImage *pane)
+    std::unique_ptr<QMenu> paneMenu(PlotPane *pane)
     {
-        return std::unique_ptr<QMenu>(form.createPaneMenu(pane, QPoint(100, 50)));
+        return std::unique_ptr<QMenu>(pane->createMenu(QPoint(100, 50)));
     }
 
     static QAction *entry(QMenu &menu, const char *name)
@@ -250,7 +250,7 @@ TEST(TeeCanvas, BothCanvasesGetWhatTheStepDrawsAlone)
 TEST_F(ContextMenus, PaneMenusStartWithCopyAndSaveImage)
 {
     start();
-    for (TImage *pane : {form.Difference1, form.Difference2}) {
+    for (PlotPane *pane : {form.Difference1, form.Difference2}) {
         const auto menu = paneMenu(pane);
         const std::vector<std::string> entries = entriesOf(*menu);
         ASSERT_GE(entries.size(), 2u);
@@ -266,7 +266,7 @@ TEST_F(ContextMenus, ListingMenuIsTheUsualOneWithSaveListing)
     ASSERT_GE(expected.size(), 5u);
     expected.push_back("");
     expected.push_back("Save &Listing As…");
-    const std::unique_ptr<QMenu> menu(form.createListingMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> menu(form.Memo1->createMenu(QPoint(10, 10)));
     EXPECT_EQ(entriesOf(*menu), expected);
 }
 
@@ -276,7 +276,7 @@ TEST_F(ContextMenus, ListingMenuIsTheUsualOneWithSaveListing)
 TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
 {
     start();
-    for (TImage *pane : {form.Difference1, form.Difference2}) {
+    for (PlotPane *pane : {form.Difference1, form.Difference2}) {
         SCOPED_TRACE(pane == form.Difference1 ? "pane 1" : "pane 2");
         const QPoint inside(40, 30);
         EXPECT_EQ(firstTwo(menuOpenedBy([&] {
@@ -308,18 +308,17 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
 TEST_F(ContextMenus, CopyImagePutsThePaneFigureOnTheClipboard)
 {
     start();
-    for (TImage *pane : {form.Difference1, form.Difference2}) {
+    for (PlotPane *pane : {form.Difference1, form.Difference2}) {
         QGuiApplication::clipboard()->clear();
         const auto menu = paneMenu(pane);
         entry(*menu, "&Copy Image")->trigger();
         const QImage copied = QGuiApplication::clipboard()->image();
-        const FigureLayout layout = paneFigureLayout(QSize(321, 185), form.paneTexts(pane));
+        const FigureLayout layout = paneFigureLayout(QSize(321, 185), pane->texts());
         EXPECT_EQ(copied.size(), layout.size);
         EXPECT_EQ(copied.devicePixelRatio(), 1.0);
         EXPECT_EQ(rgb32(copied.copy(QRect(layout.pane, QSize(321, 185)))),
                   rgb32(pane->Canvas().bitmap()));
-        EXPECT_EQ(rgb32(copied),
-                  rgb32(paneFigureImage(pane->Canvas().bitmap(), form.paneTexts(pane))));
+        EXPECT_EQ(rgb32(copied), rgb32(paneFigureImage(pane->Canvas().bitmap(), pane->texts())));
     }
 }
 
@@ -339,7 +338,7 @@ TEST_F(ContextMenus, SaveImageAsWritesThePaneFigureAsPng)
     QImage saved(pathOf("plot.png"), "PNG");
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(rgb32(saved), rgb32(paneFigureImage(form.Difference2->Canvas().bitmap(),
-                                                  form.paneTexts(form.Difference2))));
+                                                  form.Difference2->texts())));
 
     // The dialog starts from the name it gave last; the listing's dialog is
     // a separate one.
@@ -362,7 +361,7 @@ TEST_F(ContextMenus, SaveListingAsWritesTheMemoLines)
         expected += text(line) + '\n';
     ASSERT_EQ(lines.size(), 3 * 5 + 1);
 
-    const std::unique_ptr<QMenu> menu(form.createListingMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> menu(form.Memo1->createMenu(QPoint(10, 10)));
     EXPECT_EQ(saveThrough(entry(*menu, "Save &Listing As…"), pathOf("listing"),
                           [](QFileDialog &dialog) { EXPECT_EQ(dialog.defaultSuffix(), "txt"); }),
               "");
@@ -373,7 +372,7 @@ TEST_F(ContextMenus, FailedWritesShowTheErrorBoxAndLeaveNoFile)
 {
     start("4", false);
     const auto pane = paneMenu(form.Difference1);
-    const std::unique_ptr<QMenu> listing(form.createListingMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> listing(form.Memo1->createMenu(QPoint(10, 10)));
     EXPECT_EQ(saveThrough(entry(*pane, "&Save Image As…"), pathOf("missing/plot.png")),
               "Invalid filename.");
     EXPECT_EQ(saveThrough(entry(*pane, "&Save Image As…"), pathOf("missing/plot.svg")),
@@ -422,7 +421,7 @@ TEST_F(ContextMenus, SaveImageAsSvgHoldsThePlotAndItsTexts)
         form.CheckBox3->setChecked(lines);
         start();
         ASSERT_TRUE(form.Diff1.empty());
-        for (TImage *pane : {form.Difference1, form.Difference2}) {
+        for (PlotPane *pane : {form.Difference1, form.Difference2}) {
             const bool first = pane == form.Difference1;
             const auto menu = paneMenu(pane);
             const QString path =
@@ -505,7 +504,7 @@ TEST_F(ContextMenus, SaveAsAsksBeforeReplacingAFile)
 {
     start("4", false);
     const auto pane = paneMenu(form.Difference1);
-    const std::unique_ptr<QMenu> listing(form.createListingMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> listing(form.Memo1->createMenu(QPoint(10, 10)));
     const struct
     {
         QAction *action;
@@ -581,7 +580,7 @@ TEST_F(ContextMenus, SaveDialogNeverStartsWhereASaveFailed)
     form.ImageDialog->FileName = QStringLiteral("/proc/kmsg.png");
     EXPECT_EQ(saveThrough(save, pathOf("four.png"), startsIn(pathOf(""))), "");
     // The listing's dialog, which wrote nothing yet: the home folder.
-    const std::unique_ptr<QMenu> listing(form.createListingMenu(QPoint(10, 10)));
+    const std::unique_ptr<QMenu> listing(form.Memo1->createMenu(QPoint(10, 10)));
     form.ListingDialog->FileName = QStringLiteral("/sys/kernel/listing.txt");
     EXPECT_EQ(saveThrough(entry(*listing, "Save &Listing As…"), pathOf("l.txt"),
                           startsIn(QDir::homePath())),
@@ -628,9 +627,9 @@ TEST_F(ContextMenus, FigureTextsTakeTheWindowsLabelPlaces)
         SCOPED_TRACE(run ? "after a run" : "reset");
         if (run)
             start();
-        for (TImage *pane : {form.Difference1, form.Difference2}) {
+        for (PlotPane *pane : {form.Difference1, form.Difference2}) {
             const bool first = pane == form.Difference1;
-            const FigureLayout layout = paneFigureLayout(pane->size(), form.paneTexts(pane));
+            const FigureLayout layout = paneFigureLayout(pane->size(), pane->texts());
             std::vector<const QLabel *> labels =
                 first ? std::vector<const QLabel *>{form.L_D1max,  form.L_D1min, form.Label8,
                                                     form.L_D1xmin, form.Label10, form.L_D1xmax}

@@ -12,8 +12,8 @@
 #include "Menus.h"
 #include "ModalWatcher.h"
 #include "app/About/About.h"
-#include "app/FileDialogs.h"
 #include "app/MainWindow.h"
+#include "widgets/FileDialogs.h"
 
 namespace {
 // A control's rectangle in the client area, whose top-left corner is the

@@ -18,11 +18,11 @@
 
 #include "FileNotFoundBoxes.h"
 #include "FileSizeLimit.h"
-#include "app/Application.h"
-#include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "app/ParameterFile.h"
 #include "platform/DecimalSeparator.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FileDialogs.h"
 
 using namespace std::string_literals;
 

@@ -1,18 +1,15 @@
-// The main window's ways into "Error against h": the last item of a pane's
-// context menu (see views/ContextMenus.cpp) and a double click on a pane.
-#include "app/ErrorAgainstHCommands.h"
-
-#include <QMenu>
-#include <QMouseEvent>
+// The main window's way into "Error study", which the panes ask for by the
+// last item of their context menus and by a double click, at the x of the
+// grid point nearest to the place.
 #include <cmath>
 
-#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "views/StudyWindow.h"
+#include "widgets/ErrorBox.h"
 
 namespace {
 // The pane's bitmap column under a place given in the pane's logical pixels.
@@ -32,49 +29,7 @@ double startingPoint(const QString &text)
     }
 }
 
-// Opens "Error against h" at the grid point under a double click on a pane.
-class PaneDoubleClick : public QObject
-{
-  public:
-    PaneDoubleClick(TForm1 &form, TImage *pane) : QObject(pane), m_form(form), m_pane(pane)
-    {
-        pane->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        const QPoint place = mouse->position().toPoint();
-        dispatchEvent([&] { m_form.showErrorAgainstH(m_form.paneX(m_pane, place)); });
-        return true;
-    }
-
-  private:
-    TForm1 &m_form;
-    TImage *m_pane;
-};
 } // namespace
-
-void addErrorAgainstHAction(QMenu &menu, TForm1 &form, TImage *pane, const QPoint &place)
-{
-    const double x = form.paneX(pane, place);
-    if (!menu.isEmpty())
-        menu.addSeparator();
-    QAction *action = menu.addAction(errorAgainstHActionText(x, DecimalSeparator()));
-    QObject::connect(action, &QAction::triggered, &form,
-                     [&form, x] { dispatchEvent([&] { form.showErrorAgainstH(x); }); });
-}
-
-void TForm1::hookPanes()
-{
-    new PaneDoubleClick(*this, Difference1);
-    new PaneDoubleClick(*this, Difference2);
-}
 
 void TForm1::showErrorAgainstH(double x)
 {

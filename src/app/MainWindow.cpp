@@ -1,18 +1,23 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <cmath>
 #include <utility>
 
-#include "app/Application.h"
-#include "app/FileDialogs.h"
 #include "app/RunGuard.h"
 #include "display/PaneDescription.h"
+#include "display/PlotSvg.h"
 #include "platform/DecimalSeparator.h"
-#include "views/PaneRecording.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FileDialogs.h"
 
 namespace {
 struct Place
@@ -37,6 +42,26 @@ template <typename Widget> Widget *place(Widget *widget, const Place &p)
     return widget;
 }
 
+// A context menu asked for from the keyboard: the menu key (which the
+// window system turns into a context menu event) or Shift+F10.
+bool isKeyboardMenuRequest(const QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        return static_cast<const QContextMenuEvent *>(event)->reason() ==
+               QContextMenuEvent::Keyboard;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+}
+
+// Whether a control that receives the keys for a context menu has no menu
+// of its own: a check box, or the window itself while no control has the
+// focus. The edit fields and the listing have theirs.
+bool hasNoMenuOfItsOwn(const QWidget *control, const QWidget *window)
+{
+    return control == window || qobject_cast<const QAbstractButton *>(control) != nullptr;
+}
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -67,7 +92,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createMenu();
     createTabOrder();
     createContextMenus();
-    hookPanes();
 
     // The window's size is that of its client area plus the menu bar; the
     // frame around it is the window manager's. Under a fractional device
@@ -116,14 +140,14 @@ void TForm1::createControls(QWidget *client)
 
     // Each plot with its caption left of it at mid-height, its extremes left
     // of its top and bottom edges, and its x range under its edges.
-    Difference1 = place(new TImage(client), kDifference1);
+    Difference1 = place(new PlotPane(client), kDifference1);
     Label8 = new TLabel(client, 284, 96, QString::fromLatin1(kPlot1Caption));
     L_D1max = new TLabel(client, 267, 9, QStringLiteral("          "));
     L_D1min = new TLabel(client, 268, 179, QStringLiteral("          "));
     L_D1xmin = new TLabel(client, 328, 195, QStringLiteral("   "));
     Label10 = new TLabel(client, 484, 197, QStringLiteral("X"));
     L_D1xmax = new TLabel(client, 633, 195, QStringLiteral("   "));
-    Difference2 = place(new TImage(client), kDifference2);
+    Difference2 = place(new PlotPane(client), kDifference2);
     Label9 = new TLabel(client, 280, 330, QString::fromLatin1(kPlot2Caption));
     L_D2max = new TLabel(client, 268, 247, QStringLiteral("          "));
     L_D2min = new TLabel(client, 264, 420, QStringLiteral("           "));
@@ -157,6 +181,14 @@ PaneLabels TForm1::paneLabels(TImage *pane) const
                 L_D1xmax->text(), L_D1min->text(), L_D1max->text()};
     return {Label9->text(),   Label11->text(), L_D2xmin->text(),
             L_D2xmax->text(), L_D2min->text(), L_D2max->text()};
+}
+
+PaneTexts TForm1::paneTexts(TImage *pane) const
+{
+    const PaneLabels labels = paneLabels(pane);
+    return {labels.quantity.toStdString(), labels.valueMax.toStdString(),
+            labels.valueMin.toStdString(), labels.xMin.toStdString(),
+            labels.xMax.toStdString(),     pane == Difference1 ? 0u : 1u};
 }
 
 void TForm1::describePanes()
@@ -212,6 +244,58 @@ void TForm1::createTabOrder()
                               ValueX, ValueF, CheckBox1, CheckBox2, CheckBox3};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::createContextMenus()
+{
+    // Both ask before they replace a file; a picture's name ends in its type.
+    ImageDialog = new TSaveDialog(this);
+    ImageDialog->DefaultExt = QStringLiteral("png");
+    ImageDialog->OverwritePrompt = true;
+    ImageDialog->ExtensionFromFilter = true;
+    ListingDialog = new TSaveDialog(this);
+    ListingDialog->DefaultExt = QStringLiteral("txt");
+    ListingDialog->OverwritePrompt = true;
+
+    for (PlotPane *pane : {Difference1, Difference2}) {
+        pane->setImageDialog(ImageDialog);
+        pane->setPlaceX([this, pane](QPoint place) { return paneX(pane, place); });
+        pane->setTexts([this, pane] { return paneTexts(pane); });
+        connect(pane, &PlotPane::errorViewRequested, this,
+                [this](double x) { dispatchEvent([&] { showErrorAgainstH(x); }); });
+    }
+    Memo1->setListingDialog(ListingDialog);
+    // The panes take no focus, so the keys that open a context menu reach
+    // whichever control has it; they are looked at on their way there.
+    qApp->installEventFilter(this);
+}
+
+// The menu key or Shift+F10 with the pointer over a pane opens that pane's
+// menu at the pointer. Elsewhere, sent to a focused control without a menu
+// of its own, it opens the first pane's menu at the pane's centre, so the
+// panes' commands are reached without the mouse; to an edit field or the
+// listing the key goes on and opens the field's own menu.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isKeyboardMenuRequest(event) || !watched->isWidgetType() ||
+        static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    const QPoint pointer = QCursor::pos();
+    QWidget *under = QApplication::widgetAt(pointer);
+    for (PlotPane *pane : {Difference1, Difference2}) {
+        if (under == pane) {
+            pane->openMenu(pane->mapFromGlobal(pointer));
+            return true;
+        }
+    }
+    // The key reaches the focused control first and then, unless taken,
+    // its parents; only the control itself decides.
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *receiver = focused ? focused : this;
+    if (watched != receiver || !hasNoMenuOfItsOwn(receiver, this))
+        return false;
+    Difference1->openMenu(Difference1->rect().center());
+    return true;
 }
 
 void TForm1::Exit1Click(QObject *)

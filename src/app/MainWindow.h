@@ -7,6 +7,7 @@
 #include "compute/DifferenceRun.h"
 #include "display/GridColumns.h"
 #include "views/Listing.h"
+#include "views/PlotPane.h"
 #include "widgets/Canvas.h"
 #include "widgets/Controls.h"
 
@@ -17,7 +18,6 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPoint;
-class PaneRecording;
 struct PaneLabels;
 struct PaneTexts;
 class TOpenDialog;
@@ -41,16 +41,6 @@ class TForm1 : public QMainWindow, public RunVariables
     void OpenClick(QObject *Sender);   // app/ParameterFile.cpp
     void Exit1Click(QObject *Sender);  // app/MainWindow.cpp
 
-    // The context menus of the plot panes and the listing and their
-    // commands: views/ContextMenus.cpp. A pane's menu is built by
-    // createPaneMenu for the point of the pane it was opened at.
-    QMenu *createPaneMenu(TImage *pane, const QPoint &localPos);
-    void paneContextMenu(TImage *pane, const QPoint &localPos);
-    QMenu *createListingMenu(const QPoint &viewportPos);
-    void CopyImageClick(TImage *pane);
-    void SaveImageClick(TImage *pane);
-    void SaveListingClick(QObject *Sender);
-
     // The plot step of a run on the two panes, with the eight axis labels.
     void PlotErrors();
     // The texts of the four parameter fields, as they stand.
@@ -64,7 +54,8 @@ class TForm1 : public QMainWindow, public RunVariables
     void describePanes();
 
     // The window "Error study" (app/ErrorAgainstHCommands.cpp): opened
-    // at x, or brought up at the new x when it is open already.
+    // at x, or brought up at the new x when it is open already. The panes
+    // ask for it by their menus and double clicks.
     void showErrorAgainstH(double x);
     // The x of the grid point of the last plotted run whose column is
     // nearest to the place on a pane; before any run, X0 from BegX.
@@ -93,9 +84,9 @@ class TForm1 : public QMainWindow, public RunVariables
     TLabel *Label6 = nullptr;
     TEdit *ValueF = nullptr;
     TLabel *Label7 = nullptr;
-    TImage *Difference1 = nullptr;
+    PlotPane *Difference1 = nullptr;
     TLabel *Label8 = nullptr;
-    TImage *Difference2 = nullptr;
+    PlotPane *Difference2 = nullptr;
     TLabel *Label9 = nullptr;
     TLabel *L_D1max = nullptr;
     TLabel *L_D1min = nullptr;
@@ -122,27 +113,22 @@ class TForm1 : public QMainWindow, public RunVariables
     // The save dialogs of the panes' images and of the listing.
     TSaveDialog *ImageDialog = nullptr;
     TSaveDialog *ListingDialog = nullptr;
-    // The caption and the axis labels around a pane, as shown, and which
-    // pane it is: what the pane's figure puts around it.
-    PaneTexts paneTexts(TImage *pane) const; // views/ContextMenus.cpp
 
   protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override; // views/ContextMenus.cpp
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void createControls(QWidget *client);
     void createMenu();
     void createTabOrder();
     void nameControls();
-    void createContextMenus(); // views/ContextMenus.cpp
-    // What the reset and the plot step draw on a pane, kept as vectors too;
-    // made at the first use, as the pane's canvas is.
-    PaneRecording &recording(TImage *pane); // views/ContextMenus.cpp
+    // The panes' and the listing's menus: their dialogs, the error view
+    // they ask for, the menu keys.
+    void createContextMenus();
     // The texts of the labels around a pane.
     PaneLabels paneLabels(TImage *pane) const;
-    void hookPanes(); // app/ErrorAgainstHCommands.cpp: a double click opens Error against h
+    PaneTexts paneTexts(TImage *pane) const;
 
     bool m_activatedOnce = false;
-    std::unique_ptr<PaneRecording> m_recording1, m_recording2;
 };

@@ -3,14 +3,14 @@
 #include <QMessageBox>
 #include <string>
 
-#include "app/Application.h"
-#include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/FloatChecks.h"
 #include "platform/LocalPath.h"
 #include "platform/NumberText.h"
 #include "platform/TextFile.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FileDialogs.h"
 
 namespace {
 const QString kFilter = QStringLiteral("Data files (*.dat)|*.dat");

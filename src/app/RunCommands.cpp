@@ -215,8 +215,8 @@ void TForm1::Clear1Click(QObject *)
     ValueF->setText(QStringLiteral(" "));
     Memo1->clear();
     showAxisLabels(blankAxisLabels());
-    resetPane(recording(Difference1).canvas());
-    resetPane(recording(Difference2).canvas());
+    resetPane(Difference1->recording().canvas());
+    resetPane(Difference2->recording().canvas());
     Difference1->update();
     Difference2->update();
     StatusBar1->setSimpleText(QStringLiteral("Now you could change the parameters"));
@@ -225,8 +225,8 @@ void TForm1::Clear1Click(QObject *)
 void TForm1::PlotErrors()
 {
     const PlotOptions options{CheckBox2->isChecked(), CheckBox3->isChecked()};
-    showAxisLabels(plotErrors(*this, recording(Difference1).canvas(),
-                              recording(Difference2).canvas(), options, DecimalSeparator()));
+    showAxisLabels(plotErrors(*this, Difference1->recording().canvas(),
+                              Difference2->recording().canvas(), options, DecimalSeparator()));
     LastPlot = PlottedGrid{X0, X1, Dx, NGrid};
     Difference1->update();
     Difference2->update();

@@ -1,55 +1,30 @@
 // The context menus of the plot panes and the listing: copy or save a pane's
-// picture, save the listing. The panes' menus open by a right click, and by
-// the menu key or Shift+F10: the menu of the pane under the pointer, or,
-// while a check box has the focus, the first pane's. The listing keeps its
-// usual menu with one command more. Each menu is named for a screen reader
-// after what it belongs to.
-#include <QAbstractButton>
+// picture, ask for the error view at a place, save the listing. Each menu is
+// named for a screen reader after what it belongs to.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QCursor>
-#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <memory>
 
-#include "app/Application.h"
-#include "app/ErrorAgainstHCommands.h"
-#include "app/FileDialogs.h"
-#include "app/MainWindow.h"
-#include "display/PaneDescription.h"
 #include "display/PaneFigure.h"
+#include "display/PaneFiles.h"
 #include "display/PlotSvg.h"
+#include "platform/DecimalSeparator.h"
 #include "platform/LocalPath.h"
 #include "platform/TextFile.h"
+#include "views/Listing.h"
 #include "views/PaneExport.h"
 #include "views/PaneRecording.h"
+#include "views/PlotPane.h"
+#include "views/StudyWindow.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FileDialogs.h"
 
 namespace {
 const QString kImageFilter = QStringLiteral("PNG image (*.png)|*.png|SVG image (*.svg)|*.svg");
 const QString kListingFilter = QStringLiteral("Text files (*.txt)|*.txt");
-
-// A context menu asked for from the keyboard: the menu key (which the
-// window system turns into a context menu event) or Shift+F10.
-bool isKeyboardMenuRequest(const QEvent *event)
-{
-    if (event->type() == QEvent::ContextMenu)
-        return static_cast<const QContextMenuEvent *>(event)->reason() ==
-               QContextMenuEvent::Keyboard;
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
-}
-
-// Whether a control that receives the keys for a context menu has no menu
-// of its own: a check box, or the window itself while no control has the
-// focus. The edit fields and the listing have theirs.
-bool hasNoMenuOfItsOwn(const QWidget *control, const QWidget *window)
-{
-    return control == window || qobject_cast<const QAbstractButton *>(control) != nullptr;
-}
 
 // Writes the dialog's file, tells the dialog whether that worked (its next
 // showing avoids a folder where a write failed) and raises the I/O error.
@@ -69,135 +44,102 @@ template <typename Command> void bindCommand(QAction *action, QObject *context, 
 }
 } // namespace
 
-void TForm1::createContextMenus()
+PlotPane::PlotPane(QWidget *parent) : TImage(parent)
 {
-    // Both ask before they replace a file; a picture's name ends in its type.
-    ImageDialog = new TSaveDialog(this);
-    ImageDialog->DefaultExt = QStringLiteral("png");
-    ImageDialog->OverwritePrompt = true;
-    ImageDialog->ExtensionFromFilter = true;
-    ListingDialog = new TSaveDialog(this);
-    ListingDialog->DefaultExt = QStringLiteral("txt");
-    ListingDialog->OverwritePrompt = true;
-
-    for (TImage *pane : {Difference1, Difference2}) {
-        pane->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(pane, &QWidget::customContextMenuRequested, this,
-                [this, pane](const QPoint &pos) { paneContextMenu(pane, pos); });
-    }
-    // A scroll area reports the position in its viewport's coordinates.
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const std::unique_ptr<QMenu> menu(createListingMenu(pos));
-        menu->exec(Memo1->viewport()->mapToGlobal(pos));
-    });
-    // The panes take no focus, so the keys that open a context menu reach
-    // whichever control has it; they are looked at on their way there.
-    qApp->installEventFilter(this);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { openMenu(pos); });
 }
 
-// Copy Image, Save Image As...; commands about the point clicked follow them.
-QMenu *TForm1::createPaneMenu(TImage *pane, const QPoint &localPos)
+PlotPane::~PlotPane() = default;
+
+PaneRecording &PlotPane::recording()
 {
-    auto *menu = new QMenu(this);
-    menu->setAccessibleName(QStringLiteral("Context menu of ") + pane->accessibleName());
-    bindCommand(menu->addAction(QStringLiteral("&Copy Image")), this,
-                [this, pane] { CopyImageClick(pane); });
+    if (!m_recording)
+        m_recording = std::make_unique<PaneRecording>(*this);
+    return *m_recording;
+}
+
+// Copy Image, Save Image As...; after a separator the command about the
+// point clicked: "Error Against h at x = ..." names the x of the grid point
+// nearest to the place.
+QMenu *PlotPane::createMenu(const QPoint &localPos)
+{
+    auto *menu = new QMenu(window());
+    menu->setAccessibleName(QStringLiteral("Context menu of ") + accessibleName());
+    bindCommand(menu->addAction(QStringLiteral("&Copy Image")), this, [this] { CopyImageClick(); });
     bindCommand(menu->addAction(QStringLiteral("&Save Image As…")), this,
-                [this, pane] { SaveImageClick(pane); });
-    addErrorAgainstHAction(*menu, *this, pane, localPos);
-    return menu;
-}
-
-void TForm1::paneContextMenu(TImage *pane, const QPoint &localPos)
-{
-    const std::unique_ptr<QMenu> menu(createPaneMenu(pane, localPos));
-    menu->exec(pane->mapToGlobal(localPos));
-}
-
-// The memo's own menu (undo, redo, cut, copy, paste, delete, select all),
-// a separator, Save Listing As...
-QMenu *TForm1::createListingMenu(const QPoint &viewportPos)
-{
-    QMenu *menu = Memo1->createStandardContextMenu(viewportPos);
-    menu->setAccessibleName(QStringLiteral("Context menu of the listing"));
+                [this] { SaveImageClick(); });
+    const double x = m_placeX(localPos);
     menu->addSeparator();
-    QAction *save = menu->addAction(QStringLiteral("Save &Listing As…"));
-    bindCommand(save, this, [this, save] { SaveListingClick(save); });
+    bindCommand(menu->addAction(errorAgainstHActionText(x, DecimalSeparator())), this,
+                [this, x] { emit errorViewRequested(x); });
     return menu;
 }
 
-// The menu key or Shift+F10 with the pointer over a pane opens that pane's
-// menu at the pointer. Elsewhere, sent to a focused control without a menu
-// of its own, it opens the first pane's menu at the pane's centre, so the
-// panes' commands are reached without the mouse; to an edit field or the
-// listing the key goes on and opens the field's own menu.
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+void PlotPane::openMenu(const QPoint &localPos)
 {
-    if (!isKeyboardMenuRequest(event) || !watched->isWidgetType() ||
-        static_cast<QWidget *>(watched)->window() != this)
-        return false;
-    const QPoint pointer = QCursor::pos();
-    QWidget *under = QApplication::widgetAt(pointer);
-    for (TImage *pane : {Difference1, Difference2}) {
-        if (under == pane) {
-            paneContextMenu(pane, pane->mapFromGlobal(pointer));
-            return true;
-        }
+    const std::unique_ptr<QMenu> menu(createMenu(localPos));
+    menu->exec(mapToGlobal(localPos));
+}
+
+// A left double click asks for the error view at the grid point under it.
+void PlotPane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        TImage::mouseDoubleClickEvent(event);
+        return;
     }
-    // The key reaches the focused control first and then, unless taken,
-    // its parents; only the control itself decides.
-    QWidget *focused = QApplication::focusWidget();
-    QWidget *receiver = focused ? focused : this;
-    if (watched != receiver || !hasNoMenuOfItsOwn(receiver, this))
-        return false;
-    paneContextMenu(Difference1, Difference1->rect().center());
-    return true;
+    const QPoint place = event->position().toPoint();
+    dispatchEvent([&] { emit errorViewRequested(m_placeX(place)); });
 }
 
 // The pane's figure: its bitmap as shown, one image pixel per device pixel,
 // with its caption and labels around it.
-void TForm1::CopyImageClick(TImage *pane)
+void PlotPane::CopyImageClick()
 {
-    QGuiApplication::clipboard()->setImage(
-        paneFigureImage(pane->Canvas().bitmap(), paneTexts(pane)));
+    QGuiApplication::clipboard()->setImage(paneFigureImage(Canvas().bitmap(), texts()));
 }
 
 // PNG: the pane's figure, its bitmap pixel for pixel. SVG: the same figure
 // with the plot as vectors and the caption and axis labels as text.
-void TForm1::SaveImageClick(TImage *pane)
+void PlotPane::SaveImageClick()
 {
-    ImageDialog->Filter = kImageFilter;
-    if (!ImageDialog->Execute())
+    m_imageDialog->Filter = kImageFilter;
+    if (!m_imageDialog->Execute())
         return;
-    const std::string bytes =
-        isSvgName(ImageDialog->FileName.toStdString())
-            ? paneSvg(recording(pane).vectors(), paneTexts(pane))
-            : pngBytes(paneFigureImage(pane->Canvas().bitmap(), paneTexts(pane)));
-    writeThrough(*ImageDialog, bytes);
+    const std::string bytes = isSvgName(m_imageDialog->FileName.toStdString())
+                                  ? paneSvg(recording().vectors(), texts())
+                                  : pngBytes(paneFigureImage(Canvas().bitmap(), texts()));
+    writeThrough(*m_imageDialog, bytes);
 }
 
-PaneRecording &TForm1::recording(TImage *pane)
+// A scroll area reports the position in its viewport's coordinates.
+void ListingMemo::setListingDialog(TSaveDialog *dialog)
 {
-    std::unique_ptr<PaneRecording> &made = pane == Difference1 ? m_recording1 : m_recording2;
-    if (!made)
-        made = std::make_unique<PaneRecording>(*pane);
-    return *made;
+    m_listingDialog = dialog;
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const std::unique_ptr<QMenu> menu(createMenu(pos));
+        menu->exec(viewport()->mapToGlobal(pos));
+    });
 }
 
-PaneTexts TForm1::paneTexts(TImage *pane) const
+QMenu *ListingMemo::createMenu(const QPoint &viewportPos)
 {
-    const PaneLabels labels = paneLabels(pane);
-    return {labels.quantity.toStdString(), labels.valueMax.toStdString(),
-            labels.valueMin.toStdString(), labels.xMin.toStdString(),
-            labels.xMax.toStdString(),     pane == Difference1 ? 0u : 1u};
+    QMenu *menu = createStandardContextMenu(viewportPos);
+    menu->setAccessibleName(QStringLiteral("Context menu of the listing"));
+    menu->addSeparator();
+    bindCommand(menu->addAction(QStringLiteral("Save &Listing As…")), this,
+                [this] { SaveListingClick(); });
+    return menu;
 }
 
 // The memo's lines as shown, UTF-8, each ended by LF.
-void TForm1::SaveListingClick(QObject *)
+void ListingMemo::SaveListingClick()
 {
-    ListingDialog->Filter = kListingFilter;
-    if (!ListingDialog->Execute())
+    m_listingDialog->Filter = kListingFilter;
+    if (!m_listingDialog->Execute())
         return;
-    writeThrough(*ListingDialog, listingFileText(Memo1->toPlainText()));
+    writeThrough(*m_listingDialog, listingFileText(toPlainText()));
 }

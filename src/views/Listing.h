@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+class QMenu;
+class TSaveDialog;
+
 // The layout of the listing memo's document. A block of the document costs
 // about three times the time and memory of a line within one, so a run's
 // listing puts a point's three lines in one block, parted by line separators
@@ -54,6 +57,13 @@ class ListingMemo : public QPlainTextEdit
     // one block.
     void appendListing(const std::string &lines);
 
+    // The memo's context menu, by a right click or the menu keys: its own
+    // commands (undo, redo, cut, copy, paste, delete, select all), a
+    // separator, Save Listing As…, which writes through the window's dialog.
+    void setListingDialog(TSaveDialog *dialog);
+    QMenu *createMenu(const QPoint &viewportPos);
+    void SaveListingClick();
+
   protected:
     QMimeData *createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +88,7 @@ class ListingMemo : public QPlainTextEdit
     QPoint m_tripleClickPoint;
     // The line a triple click selected, while its button is down.
     QTextCursor m_tripleClickLine;
+    TSaveDialog *m_listingDialog = nullptr;
 };
 
 using TMemo = ListingMemo;

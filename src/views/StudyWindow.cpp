@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Application.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/PaneFiles.h"
 #include "display/StudyFigureSvg.h"
@@ -33,6 +32,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlainFolder.h"
 #include "platform/TextFile.h"
+#include "widgets/ErrorBox.h"
 
 namespace {
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");

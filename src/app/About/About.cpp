@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/Application.h"
 #include "app/MainWindow.h"
+#include "widgets/ErrorBox.h"
 
 namespace {
 // A font of the box's own, in black: the name and the version stand out
