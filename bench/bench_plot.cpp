@@ -77,15 +77,15 @@ void BM_PlotStep(benchmark::State &state)
     TForm1 form;
     form.CheckBox2->setChecked(logScale);
     form.CheckBox3->setChecked(lines);
-    form.X0 = grid.X0;
-    form.X1 = grid.X1;
-    form.NGrid = grid.NGrid;
-    form.Dx = grid.Dx;
+    form.Run.X0 = grid.X0;
+    form.Run.X1 = grid.X1;
+    form.Run.NGrid = grid.NGrid;
+    form.Run.Dx = grid.Dx;
     for (auto _ : state) {
         state.PauseTiming();
         form.Clear1Click(nullptr);
-        form.Diff1 = grid.Diff1; // the log scale replaces the entries
-        form.Diff2 = grid.Diff2;
+        form.Run.Diff1 = grid.Diff1; // the log scale replaces the entries
+        form.Run.Diff2 = grid.Diff2;
         state.ResumeTiming();
         form.PlotErrors();
     }

@@ -185,7 +185,7 @@ class BadInput : public ::testing::Test
         EXPECT_EQ(status(), kCompleted);
         EXPECT_EQ(form.ValueX->text(), "10");
         EXPECT_EQ(form.Memo1->toPlainText().split(u'\n').size(), 3 * 501);
-        EXPECT_TRUE(form.Diff1.empty());
+        EXPECT_TRUE(form.Run.Diff1.empty());
         form.CheckBox1->setChecked(true);
     }
 
@@ -228,7 +228,7 @@ TEST_F(BadInput, FieldTextsThatAreNoNumbers)
             enter(entered);
             EXPECT_EQ(start(), "'" + text + "' is not a valid " + column.kind + " value");
             EXPECT_EQ(status(), kInProgress);
-            EXPECT_TRUE(form.Diff1.empty());
+            EXPECT_TRUE(form.Run.Diff1.empty());
         }
     }
     expectUsable();
@@ -312,7 +312,7 @@ TEST(BadInputGrid, JustBelowTheLimitIsAllocated)
             setrlimit(RLIMIT_AS, &limit);
             const bool refused = errorOf([&] { form.Start1Click(nullptr); }) == "Out of memory" &&
                                  form.StatusBar1->SimpleText() == kInProgress &&
-                                 form.Diff1.capacity() == 0;
+                                 form.Run.Diff1.capacity() == 0;
             std::_Exit(refused ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -420,7 +420,7 @@ TEST_F(ContextMenus, SaveImageAsSvgHoldsThePlotAndItsTexts)
         SCOPED_TRACE(lines ? "lines" : "pixels");
         form.CheckBox3->setChecked(lines);
         start();
-        ASSERT_TRUE(form.Diff1.empty());
+        ASSERT_TRUE(form.Run.Diff1.empty());
         for (PlotPane *pane : {form.Difference1, form.Difference2}) {
             const bool first = pane == form.Difference1;
             const auto menu = paneMenu(pane);

@@ -190,15 +190,15 @@ TEST_F(DifferenceRun, DefaultParametersHidden)
 {
     EXPECT_EQ(start(), "");
     EXPECT_EQ(status(), kCompleted);
-    EXPECT_EQ(form.X0, 0);
-    EXPECT_EQ(form.X1, 10);
-    EXPECT_EQ(form.NGrid, 500);
-    EXPECT_EQ(form.H, 0.001);
-    EXPECT_EQ(bits(form.Dx), bits(0.02));
+    EXPECT_EQ(form.Run.X0, 0);
+    EXPECT_EQ(form.Run.X1, 10);
+    EXPECT_EQ(form.Run.NGrid, 500);
+    EXPECT_EQ(form.Run.H, 0.001);
+    EXPECT_EQ(bits(form.Run.Dx), bits(0.02));
     expectBlankResults();
     // Emptied, memory given back.
-    EXPECT_EQ(form.Diff1.capacity(), 0u);
-    EXPECT_EQ(form.Diff2.capacity(), 0u);
+    EXPECT_EQ(form.Run.Diff1.capacity(), 0u);
+    EXPECT_EQ(form.Run.Diff2.capacity(), 0u);
 }
 
 TEST_F(DifferenceRun, ShownRunsListEveryPointAndEndOnTheLast)
@@ -306,14 +306,14 @@ TEST_F(DifferenceRun, ChecksInTheirOrder)
         EXPECT_EQ(start(), "");
         EXPECT_EQ(status(), row.status);
         expectBlankResults();
-        EXPECT_TRUE(form.Diff1.empty());
-        EXPECT_TRUE(form.Diff2.empty());
+        EXPECT_TRUE(form.Run.Diff1.empty());
+        EXPECT_TRUE(form.Run.Diff2.empty());
     }
     // The parameters keep what the failed run read.
-    EXPECT_EQ(form.X0, 0);
-    EXPECT_EQ(form.X1, 10);
-    EXPECT_EQ(form.NGrid, 500);
-    EXPECT_EQ(bits(form.H), bits(0.0));
+    EXPECT_EQ(form.Run.X0, 0);
+    EXPECT_EQ(form.Run.X1, 10);
+    EXPECT_EQ(form.Run.NGrid, 500);
+    EXPECT_EQ(bits(form.Run.H), bits(0.0));
 }
 
 TEST_F(DifferenceRun, SubnormalAndHugeMeshWidthsRunToTheEnd)
@@ -333,13 +333,13 @@ TEST_F(DifferenceRun, SubnormalAndHugeMeshWidthsRunToTheEnd)
         enter({row.x0, row.x1, "10", row.hText});
         EXPECT_EQ(start(), "");
         EXPECT_EQ(status(), kCompleted);
-        EXPECT_EQ(bits(form.H), bits(row.h));
+        EXPECT_EQ(bits(form.Run.H), bits(row.h));
     }
     // At the last point of the 1e200 run s / 1e400 is below the smallest
     // subnormal.
     enter({"0", "1", "1", "1e200"});
     EXPECT_EQ(start(), "");
-    EXPECT_EQ(form.D2, 0);
+    EXPECT_EQ(form.Run.D2, 0);
 }
 
 TEST_F(DifferenceRun, ErrorsBeforeTheLoop)
@@ -368,14 +368,14 @@ TEST_F(DifferenceRun, ErrorsBeforeTheLoop)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(describe(row.fields));
-        form.Diff1.clear();
-        form.Diff2.clear();
+        form.Run.Diff1.clear();
+        form.Run.Diff2.clear();
         enter(row.fields, false);
         EXPECT_EQ(start(), row.message);
         EXPECT_EQ(status(), kInProgress);
         expectBlankResults();
-        EXPECT_EQ(form.Diff1.size(), row.arrays);
-        EXPECT_EQ(form.Diff2.size(), row.arrays);
+        EXPECT_EQ(form.Run.Diff1.size(), row.arrays);
+        EXPECT_EQ(form.Run.Diff2.size(), row.arrays);
     }
 }
 
@@ -383,10 +383,10 @@ TEST_F(DifferenceRun, FieldsReadBeforeAConversionErrorKeepTheirValues)
 {
     enter({"1", "2", "3", "zz"});
     EXPECT_EQ(start(), "'zz' is not a valid floating point value");
-    EXPECT_EQ(form.X0, 1);
-    EXPECT_EQ(form.X1, 2);
-    EXPECT_EQ(form.NGrid, 3);
-    EXPECT_EQ(bits(form.H), bits(0.0));
+    EXPECT_EQ(form.Run.X0, 1);
+    EXPECT_EQ(form.Run.X1, 2);
+    EXPECT_EQ(form.Run.NGrid, 3);
+    EXPECT_EQ(bits(form.Run.H), bits(0.0));
 }
 
 TEST_F(DifferenceRun, ErrorInTheLoopLeavesWhatWasShown)
@@ -404,18 +404,18 @@ TEST_F(DifferenceRun, ErrorInTheLoopLeavesWhatWasShown)
     EXPECT_EQ(valueX(), "4.25E307");
     EXPECT_EQ(valueF(), FloatToStr(F(4.25e307), '.'));
     // The arrays stay allocated, NGrid + 1 elements ...
-    EXPECT_EQ(form.Diff1.size(), 5u);
-    EXPECT_EQ(form.Diff2.size(), 5u);
+    EXPECT_EQ(form.Run.Diff1.size(), 5u);
+    EXPECT_EQ(form.Run.Diff2.size(), 5u);
 
     // ... through a run stopped by a check, until a run completes.
     enter({"0", "10", "500", "0"});
     EXPECT_EQ(start(), "");
-    EXPECT_EQ(form.Diff1.size(), 5u);
-    EXPECT_EQ(form.Diff2.size(), 5u);
+    EXPECT_EQ(form.Run.Diff1.size(), 5u);
+    EXPECT_EQ(form.Run.Diff2.size(), 5u);
     enter({"0", "10", "500", "0.001"});
     EXPECT_EQ(start(), "");
-    EXPECT_TRUE(form.Diff1.empty());
-    EXPECT_TRUE(form.Diff2.empty());
+    EXPECT_TRUE(form.Run.Diff1.empty());
+    EXPECT_TRUE(form.Run.Diff2.empty());
 }
 
 TEST_F(DifferenceRun, SecondDerivativeOverflowNextToZero)
@@ -424,11 +424,11 @@ TEST_F(DifferenceRun, SecondDerivativeOverflowNextToZero)
     // different spacing, and s / (h * h) exceeds the Double range.
     enter({"9.332636185032189e-302", "1", "1", "1e-315"}, false);
     EXPECT_EQ(start(), "Floating point overflow");
-    EXPECT_EQ(bits(form.X), bits(0x1p-1000));
-    EXPECT_GT(form.D1, 0.99); // stored before the overflow
-    EXPECT_LT(form.D1, 1.01);
+    EXPECT_EQ(bits(form.Run.X), bits(0x1p-1000));
+    EXPECT_GT(form.Run.D1, 0.99); // stored before the overflow
+    EXPECT_LT(form.Run.D1, 1.01);
     expectBlankResults();
-    EXPECT_EQ(form.Diff1.size(), 2u);
+    EXPECT_EQ(form.Run.Diff1.size(), 2u);
 }
 
 TEST_F(DifferenceRun, GridTooLargeForTheArrays)
@@ -438,8 +438,8 @@ TEST_F(DifferenceRun, GridTooLargeForTheArrays)
         enter({"0", "10", n, "0.001"});
         EXPECT_EQ(start(), "Range check error");
         EXPECT_EQ(status(), kInProgress);
-        EXPECT_EQ(form.Diff1.capacity(), 0u);
-        EXPECT_EQ(form.Diff2.capacity(), 0u);
+        EXPECT_EQ(form.Run.Diff1.capacity(), 0u);
+        EXPECT_EQ(form.Run.Diff2.capacity(), 0u);
     }
 }
 

@@ -72,12 +72,12 @@ class ErrorPlots : public ::testing::Test
     // The run variables as a run over [x0, x1] leaves them for the plot step.
     void setRun(double x0, double x1, std::vector<double> diff1, std::vector<double> diff2)
     {
-        form.X0 = x0;
-        form.X1 = x1;
-        form.NGrid = std::int32_t(diff1.size()) - 1;
-        form.Dx = gridStep(x0, x1, form.NGrid);
-        form.Diff1.assign(diff1.begin(), diff1.end());
-        form.Diff2.assign(diff2.begin(), diff2.end());
+        form.Run.X0 = x0;
+        form.Run.X1 = x1;
+        form.Run.NGrid = std::int32_t(diff1.size()) - 1;
+        form.Run.Dx = gridStep(x0, x1, form.Run.NGrid);
+        form.Run.Diff1.assign(diff1.begin(), diff1.end());
+        form.Run.Diff2.assign(diff2.begin(), diff2.end());
     }
 
     void startRun(const char *x0, const char *x1, const char *n, const char *h)
@@ -179,12 +179,12 @@ TEST(ErrorPlotPixels, LandOnRoundedColumnsAndRowsWithTiesToEven)
     form.Difference2->resize(321, 61);
     form.Clear1Click(nullptr);
     form.CheckBox3->setChecked(false);
-    form.X0 = -4;
-    form.X1 = 640;
-    form.NGrid = 4;
-    form.Dx = 161;
-    form.Diff1 = {373, 10, 8, 6, 1};  // range 372: 186 / 372 = 0.5
-    form.Diff2 = {0, 124, 7, 6, 124}; // range 124: 62 / 124 = 0.5
+    form.Run.X0 = -4;
+    form.Run.X1 = 640;
+    form.Run.NGrid = 4;
+    form.Run.Dx = 161;
+    form.Run.Diff1 = {373, 10, 8, 6, 1};  // range 372: 186 / 372 = 0.5
+    form.Run.Diff2 = {0, 124, 7, 6, 124}; // range 124: 62 / 124 = 0.5
     form.PlotErrors();
 
     // Plot 1: (0, 187 - 186), (80.5 -> 80, 187 - 4.5 -> 183), (161, 187 - 3.5 -> 183),
@@ -200,7 +200,7 @@ TEST(ErrorPlotPixels, LandOnRoundedColumnsAndRowsWithTiesToEven)
     EXPECT_EQ(pixelsOf(form.Difference2, clBlack).size(), 2u * 321 + 2 * 59 - 1);
     EXPECT_EQ(form.Difference1->Canvas().penColor(), clBlack);
     EXPECT_EQ(form.Difference2->Canvas().penColor(), clBlack);
-    EXPECT_EQ(form.X, 644.0); // the last offset
+    EXPECT_EQ(form.Run.X, 644.0); // the last offset
 }
 
 // One interval: a line from column 0 towards column 322, cut at the right
@@ -256,12 +256,12 @@ TEST(ErrorPlotFailures, ComeBeforeAnythingIsDrawnOrLabelled)
         TForm1 form;
         form.Clear1Click(nullptr);
         form.CheckBox2->setChecked(row.logScale);
-        form.X0 = row.x0;
-        form.X1 = row.x1;
-        form.NGrid = std::int32_t(row.diff1.size()) - 1;
-        form.Dx = gridStep(row.x0, row.x1, form.NGrid);
-        form.Diff1.assign(row.diff1.begin(), row.diff1.end());
-        form.Diff2.assign(row.diff2.begin(), row.diff2.end());
+        form.Run.X0 = row.x0;
+        form.Run.X1 = row.x1;
+        form.Run.NGrid = std::int32_t(row.diff1.size()) - 1;
+        form.Run.Dx = gridStep(row.x0, row.x1, form.Run.NGrid);
+        form.Run.Diff1.assign(row.diff1.begin(), row.diff1.end());
+        form.Run.Diff2.assign(row.diff2.begin(), row.diff2.end());
         EXPECT_EQ(failureOf([&] { form.PlotErrors(); }), row.message);
         EXPECT_EQ(labelsOf(form), blankLabels);
         EXPECT_TRUE(form.Difference1->Canvas().bitmap() == framed(321, 185));
@@ -277,8 +277,8 @@ TEST_F(ErrorPlots, LogScaleReplacesTheEntriesAndLabelsTheirExtremes)
     // -log10 of 2 is negative: its label has one blank before the minus.
     setRun(0, 2, {2.0, 0.001, 0.1}, {1e-8, 1e-7, 1e-9});
     form.PlotErrors();
-    EXPECT_EQ(form.Diff1, (ResultArray{-0.3010299956639812, 3.0, 1.0}));
-    EXPECT_EQ(form.Diff2, (ResultArray{8.0, 7.0, 9.0}));
+    EXPECT_EQ(form.Run.Diff1, (ResultArray{-0.3010299956639812, 3.0, 1.0}));
+    EXPECT_EQ(form.Run.Diff2, (ResultArray{8.0, 7.0, 9.0}));
     EXPECT_EQ(labels(), (std::vector<std::string>{"0", "2", "0", "2", " -3.0E-001", "  3.0E+000",
                                                   "  7.0E+000", "  9.0E+000"}));
 }

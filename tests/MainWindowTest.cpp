@@ -172,8 +172,8 @@ TEST(MainWindow, StartsWithItsInitialContentsAndTheResetDisplay)
     EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(text(form.SaveDialog1->DefaultExt), "dat");
-    EXPECT_TRUE(form.X0 == 0 && form.X1 == 0 && form.NGrid == 0 && form.H == 0);
-    EXPECT_TRUE(form.Diff1.empty() && form.Diff2.empty());
+    EXPECT_TRUE(form.Run.X0 == 0 && form.Run.X1 == 0 && form.Run.NGrid == 0 && form.Run.H == 0);
+    EXPECT_TRUE(form.Run.Diff1.empty() && form.Run.Diff2.empty());
 
     showActive(form);
     EXPECT_EQ(QApplication::focusWidget(), form.BegX);

@@ -202,9 +202,9 @@ TEST(ParallelRun, StartShowsWhatTheLoopOnOneThreadShows)
         EXPECT_EQ(form.ValueX->text().toStdString(), FloatToStr(one.lastX, '.'));
         EXPECT_EQ(form.ValueF->text().toStdString(), FloatToStr(one.lastF, '.'));
         if (!error.empty()) {
-            EXPECT_TRUE(sameBits(form.X, one.run.X));
-            EXPECT_TRUE(sameBits(form.Diff1, one.run.Diff1));
-            EXPECT_TRUE(sameBits(form.Diff2, one.run.Diff2));
+            EXPECT_TRUE(sameBits(form.Run.X, one.run.X));
+            EXPECT_TRUE(sameBits(form.Run.Diff1, one.run.Diff1));
+            EXPECT_TRUE(sameBits(form.Run.Diff2, one.run.Diff2));
         }
     }
 }
@@ -249,8 +249,8 @@ TEST(ParallelRun, EscCancelsARunAndDropsTheInputItHeld)
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_TRUE(progressShown);
     EXPECT_FALSE(form.StatusBar1->progressBar()->isVisible());
-    EXPECT_EQ(form.Diff1.capacity(), 0u);
-    EXPECT_EQ(form.Diff2.capacity(), 0u);
+    EXPECT_EQ(form.Run.Diff1.capacity(), 0u);
+    EXPECT_EQ(form.Run.Diff2.capacity(), 0u);
     // No plot: the plot step was skipped, the axis labels stay blank.
     EXPECT_EQ(form.L_D1max->text(), QStringLiteral("          "));
     // Once the event loop runs again, nothing that was held arrives.
@@ -384,7 +384,8 @@ TEST(ParallelRun, ShortOfMemoryStartEndsInTheOutOfMemoryBox)
                 }
                 const bool kept = !row.listed || form.Memo1->toPlainText().startsWith(QLatin1String(
                                                      "f' : 0.9999998  1.0000000  0.0000001667\n"));
-                const bool released = form.Diff1.capacity() == 0 && form.Diff2.capacity() == 0;
+                const bool released =
+                    form.Run.Diff1.capacity() == 0 && form.Run.Diff2.capacity() == 0;
                 form.GridN->setText(QStringLiteral("500"));
                 form.Start1->trigger();
                 const bool usable = form.StatusBar1->SimpleText() ==

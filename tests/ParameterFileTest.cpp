@@ -213,10 +213,10 @@ TEST_F(ParameterFileTest, OpenStoresTheExactValues)
     writeBytes("p.dat", kExample);
     TForm1 form;
     EXPECT_EQ(open(form, pathOf("p.dat")), "");
-    EXPECT_EQ(form.X0, 0.0);
-    EXPECT_EQ(form.X1, 10.0);
-    EXPECT_EQ(form.NGrid, 500);
-    EXPECT_EQ(form.H, 0.001);
+    EXPECT_EQ(form.Run.X0, 0.0);
+    EXPECT_EQ(form.Run.X1, 10.0);
+    EXPECT_EQ(form.Run.NGrid, 500);
+    EXPECT_EQ(form.Run.H, 0.001);
     EXPECT_EQ(bytesOf("p.dat"), kExample); // opening changes nothing
 }
 
@@ -356,7 +356,7 @@ TEST_F(ParameterFileTest, NoFileShowsAnOwnerlessBoxAndChangesNothing)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(form.isEnabled());
         EXPECT_EQ(textsOf(form), kUntouched);
-        EXPECT_EQ(form.X0, 0.0);
+        EXPECT_EQ(form.Run.X0, 0.0);
         closeBoxes(boxes);
     }
 }

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
@@ -38,27 +37,27 @@ struct WindowPoint
     double diff1 = 0, diff2 = 0;
 };
 
-WindowPoint windowRun(TForm1 &form, double x, double h)
+// A one-point run of the window's fields holding x, x + 1, 1 and h.
+WindowPoint windowRun(double x, double h)
 {
-    form.BegX->setText(exact(x));
-    form.EndX->setText(exact(x + 1));
-    form.GridN->setText(QStringLiteral("1"));
-    form.Mesh->setText(exact(h));
-    convertParameters(form, form.parameterTexts(), '.');
-    EXPECT_EQ(bits(form.X0), bits(x)) << "BegX does not hold x exactly";
-    EXPECT_EQ(bits(form.H), bits(h)) << "Mesh does not hold h exactly";
-    EXPECT_EQ(parameterProblem(form), nullptr);
-    prepareResults(form);
+    const ParameterTexts fields{exact(x).toStdString(), exact(x + 1).toStdString(), "1",
+                                exact(h).toStdString()};
+    RunVariables run;
+    convertParameters(run, fields, '.');
+    EXPECT_EQ(bits(run.X0), bits(x)) << "BegX does not hold x exactly";
+    EXPECT_EQ(bits(run.H), bits(h)) << "Mesh does not hold h exactly";
+    EXPECT_EQ(parameterProblem(run), nullptr);
+    prepareResults(run);
     WindowPoint point;
     try {
-        differenceLoop(form, [&](std::int32_t i, const PointModel &) {
+        differenceLoop(run, [&](std::int32_t i, const PointModel &) {
             if (i == 0)
-                point = {false, form.Diff1[0], form.Diff2[0]};
+                point = {false, run.Diff1[0], run.Diff2[0]};
         });
     } catch (const EMathError &) {
         // Point 0 (captured already, or failed) is all that matters here.
     }
-    releaseResults(form);
+    releaseResults(run);
     return point;
 }
 } // namespace
@@ -68,7 +67,6 @@ WindowPoint windowRun(TForm1 &form, double x, double h)
 TEST(Sweep, ErrorsAreDiff1AndDiff2OfAOnePointRunOfTheWindow)
 {
     setDecimalSeparator('.');
-    TForm1 form;
     const double xs[] = {0, 1, 2, 1.5707963267948966, 1E5, 1E-300,
                          // X + h and X - h on either side of a binade edge:
                          // D2 overflows for the tiniest h
@@ -78,7 +76,7 @@ TEST(Sweep, ErrorsAreDiff1AndDiff2OfAOnePointRunOfTheWindow)
     for (double x : xs) {
         for (double h : hs) {
             SCOPED_TRACE("x = " + exact(x).toStdString() + ", h = " + exact(h).toStdString());
-            const WindowPoint run = windowRun(form, x, h);
+            const WindowPoint run = windowRun(x, h);
             const SweepPoint sweep = sweepPoint(x, h);
             EXPECT_EQ(bits(sweep.h), bits(h));
             ASSERT_EQ(sweep.failed, run.failed);

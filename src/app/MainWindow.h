@@ -25,9 +25,9 @@ class TSaveDialog;
 
 // The main window. Its controls are public, named as the window designer
 // named them, so that tests drive the window exactly as its menu does.
-// The run's variables (X0, X1, NGrid, H, Dx, X, D1, D2, Diff1, Diff2) are
-// public members too, shared by Start, the plot step and Open.
-class TForm1 : public QMainWindow, public RunVariables
+// The window has the run's variables (Run: X0, X1, NGrid, H, Dx, X, D1, D2,
+// Diff1, Diff2), which Start, the plot step and Open share.
+class TForm1 : public QMainWindow
 {
   public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -60,6 +60,8 @@ class TForm1 : public QMainWindow, public RunVariables
     // The x of the grid point of the last plotted run whose column is
     // nearest to the place on a pane; before any run, X0 from BegX.
     double paneX(TImage *pane, QPoint place) const;
+
+    RunVariables Run;
 
     // The grid of the last plotted run, kept for the panes' places: the
     // run's arrays are released and Open overwrites the parameters.

@@ -61,11 +61,11 @@ void TForm1::OpenClick(QObject *)
     FileHandle file = openForReading(localPath(OpenDialog1->FileName), code);
     checkInOut(code);
     TextReader reader(file.fd());
-    readParameters(reader, X0, X1, NGrid, H);
+    readParameters(reader, Run.X0, Run.X1, Run.NGrid, Run.H);
     const char separator = DecimalSeparator();
-    BegX->setText(QString::fromStdString(FloatToStr(X0, separator)));
-    EndX->setText(QString::fromStdString(FloatToStr(X1, separator)));
-    GridN->setText(QString::fromStdString(IntToStr(NGrid)));
-    Mesh->setText(QString::fromStdString(FloatToStr(H, separator)));
+    BegX->setText(QString::fromStdString(FloatToStr(Run.X0, separator)));
+    EndX->setText(QString::fromStdString(FloatToStr(Run.X1, separator)));
+    GridN->setText(QString::fromStdString(IntToStr(Run.NGrid)));
+    Mesh->setText(QString::fromStdString(FloatToStr(Run.H, separator)));
     checkInOut(file.close());
 }

@@ -121,7 +121,7 @@ bool computeGrid(TForm1 &form, bool show, char separator)
     // threads of Qt's own, which must still be able to start, and a thread
     // that cannot start leaves a paint waiting for it for good.
     constexpr std::uint64_t kWindowReserveBytes = std::uint64_t(48) << 20;
-    ParallelRun work(form, show, separator);
+    ParallelRun work(form.Run, show, separator);
     // The arrays are sized and the workers started: what is left must still
     // carry the window before it paints anything.
     if (memoryRoom() < kWindowReserveBytes) {
@@ -174,12 +174,12 @@ void TForm1::Start1Click(QObject *Sender)
     StatusBar1->setSimpleText(QStringLiteral("Calculations are in progress"));
 
     const char separator = DecimalSeparator();
-    convertParameters(*this, parameterTexts(), separator);
-    if (const char *problem = parameterProblem(*this)) {
+    convertParameters(Run, parameterTexts(), separator);
+    if (const char *problem = parameterProblem(Run)) {
         StatusBar1->setSimpleText(QString::fromLatin1(problem));
         return;
     }
-    prepareResults(*this);
+    prepareResults(Run);
 
     // The window takes no input during a run, so "Hide results" cannot
     // change while it goes on: reading the box once is reading it at every
@@ -190,20 +190,20 @@ void TForm1::Start1Click(QObject *Sender)
     } catch (const EOutOfMemory &) {
         // Short of memory, the arrays go back at once: the error box that
         // follows needs room to be painted at all.
-        releaseResults(*this);
+        releaseResults(Run);
         throw;
     } catch (const std::bad_alloc &) {
-        releaseResults(*this);
+        releaseResults(Run);
         throw;
     }
     if (!completed) {
-        releaseResults(*this);
+        releaseResults(Run);
         StatusBar1->setSimpleText(QStringLiteral("Calculations cancelled"));
         throw EAbort();
     }
 
     PlotErrors();
-    releaseResults(*this);
+    releaseResults(Run);
     StatusBar1->setSimpleText(QStringLiteral("Now you could change the parameters"));
 }
 
@@ -225,9 +225,9 @@ void TForm1::Clear1Click(QObject *)
 void TForm1::PlotErrors()
 {
     const PlotOptions options{CheckBox2->isChecked(), CheckBox3->isChecked()};
-    showAxisLabels(plotErrors(*this, Difference1->recording().canvas(),
+    showAxisLabels(plotErrors(Run, Difference1->recording().canvas(),
                               Difference2->recording().canvas(), options, DecimalSeparator()));
-    LastPlot = PlottedGrid{X0, X1, Dx, NGrid};
+    LastPlot = PlottedGrid{Run.X0, Run.X1, Run.Dx, Run.NGrid};
     Difference1->update();
     Difference2->update();
 }
