@@ -2,10 +2,15 @@
 
 #include <array>
 #include <memory>
+#include <numeric>
+#include <vector>
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -299,7 +304,7 @@ TEST(Listing, CopiesLinesWithLineEnds)
 // part by cut and paste and undoing that, and typing over all of it.
 TEST(Listing, EditsManyLinesAsOneBlockALine)
 {
-    for (const auto &run : {kRuns[0], kRuns[1]}) {
+    for (const auto &run : kRuns) {
         SCOPED_TRACE(std::string(run[0]) + " points, h = " + run[1]);
         ListingBesideBlocks memos(run[0], run[1]);
         const auto keys = [&memos](const char *what, std::initializer_list<QKeyCombination> list) {
@@ -387,5 +392,102 @@ TEST(Listing, DoubleClicksAtBlankLinesAsOneBlockALine)
             }
         });
         memos.expectSame("double clicked at a blank line");
+    }
+}
+
+// A screen reader reads the listing as it reads a plain memo of one block a
+// line: the same text, with a line end as '\n', and the same characters,
+// words, lines and paragraphs at, before and after every offset.
+TEST(Listing, ReadsToAScreenReaderAsOneBlockALine)
+{
+    const QAccessible::TextBoundaryType kinds[] = {
+        QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::ParagraphBoundary, QAccessible::LineBoundary};
+    for (const auto &run : {kRuns[1], kRuns[3]}) {
+        SCOPED_TRACE(std::string(run[0]) + " points, h = " + run[1]);
+        ListingBesideBlocks memos(run[0], run[1]);
+        memos.scrollTo(0);
+        QWidget host;
+        host.resize(memos.blocks()->size());
+        auto &plain = *new QPlainTextEdit(&host);
+        plain.setFont(memos.blocks()->font());
+        plain.setFrameStyle(memos.blocks()->frameStyle());
+        plain.setVerticalScrollBarPolicy(memos.blocks()->verticalScrollBarPolicy());
+        plain.setHorizontalScrollBarPolicy(memos.blocks()->horizontalScrollBarPolicy());
+        plain.setLineWrapMode(memos.blocks()->lineWrapMode());
+        plain.setWordWrapMode(memos.blocks()->wordWrapMode());
+        plain.resize(memos.blocks()->size());
+        host.show();
+        plain.setPlainText(memos.blocks()->toPlainText());
+        QApplication::processEvents();
+        ASSERT_EQ(plain.viewport()->width(), memos.blocks()->viewport()->width());
+
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(memos.listing());
+        QAccessibleInterface *expected = QAccessible::queryAccessibleInterface(&plain);
+        ASSERT_TRUE(shown && expected);
+        EXPECT_EQ(shown->role(), expected->role());
+        // (Only the active window's memo has the focus.)
+        const auto state = [](QAccessibleInterface *memo) {
+            QAccessible::State state = memo->state();
+            state.focused = false;
+            return state;
+        };
+        EXPECT_EQ(state(shown), state(expected));
+        EXPECT_EQ(shown->text(QAccessible::Value), expected->text(QAccessible::Value));
+        QAccessibleTextInterface *shownText = shown->textInterface();
+        QAccessibleTextInterface *expectedText = expected->textInterface();
+        ASSERT_TRUE(shownText && expectedText);
+        ASSERT_TRUE(shown->editableTextInterface());
+        const int count = expectedText->characterCount();
+        ASSERT_EQ(shownText->characterCount(), count);
+        EXPECT_EQ(shownText->text(0, count), expectedText->text(0, count));
+
+        // All of a short run; the start and the end of a long one.
+        const int head = std::min(count, 2500);
+        std::vector<int> offsets(static_cast<std::size_t>(head) + 1);
+        std::iota(offsets.begin(), offsets.end(), 0);
+        for (int offset = std::max(head + 1, count - 600); offset <= count; ++offset)
+            offsets.push_back(offset);
+        using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType,
+                                                           int *, int *) const;
+        const std::pair<const char *, Read> reads[] = {
+            {"at", &QAccessibleTextInterface::textAtOffset},
+            {"before", &QAccessibleTextInterface::textBeforeOffset},
+            {"after", &QAccessibleTextInterface::textAfterOffset}};
+        int failures = 0;
+        for (const int offset : offsets) {
+            for (const QAccessible::TextBoundaryType kind : kinds) {
+                for (const auto &[name, read] : reads) {
+                    int shownStart = 0;
+                    int shownEnd = 0;
+                    int expectedStart = 0;
+                    int expectedEnd = 0;
+                    const QString got = (shownText->*read)(offset, kind, &shownStart, &shownEnd);
+                    const QString want =
+                        (expectedText->*read)(offset, kind, &expectedStart, &expectedEnd);
+                    if (got == want && shownStart == expectedStart && shownEnd == expectedEnd)
+                        continue;
+                    ADD_FAILURE() << name << " offset " << offset << ", kind " << kind << ": \""
+                                  << got.toStdString() << "\" " << shownStart << '-' << shownEnd
+                                  << " against \"" << want.toStdString() << "\" " << expectedStart
+                                  << '-' << expectedEnd;
+                    if (++failures == 20)
+                        return;
+                }
+            }
+        }
+        // Where a character shows, seen from where each memo is.
+        const QPoint shownAt = memos.listing()->viewport()->mapToGlobal(QPoint(0, 0));
+        const QPoint expectedAt = plain.viewport()->mapToGlobal(QPoint(0, 0));
+        const auto seen = [](const QRect &rect, const QPoint &from) {
+            return rect.isNull() ? rect : rect.translated(-from);
+        };
+        for (const int offset : {0, 5, 90, 140, head / 2, head - 1, count}) {
+            EXPECT_EQ(seen(shownText->characterRect(offset), shownAt),
+                      seen(expectedText->characterRect(offset), expectedAt))
+                << offset;
+        }
+        EXPECT_EQ(shownText->offsetAtPoint(shownAt + QPoint(30, 20)),
+                  expectedText->offsetAtPoint(expectedAt + QPoint(30, 20)));
     }
 }

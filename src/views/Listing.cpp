@@ -1,7 +1,10 @@
 #include "views/Listing.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,11 +25,279 @@ namespace {
 // The user state of a block whose line count is that of its separators.
 constexpr int kSeparated = 1;
 
+// The listing lines a block holds: one, and one more for each line
+// separator in it.
+int listingLines(const QTextBlock &block)
+{
+    if (block.userState() != kSeparated)
+        return 1;
+    return 1 + static_cast<int>(block.text().count(QChar::LineSeparator));
+}
+
 // Whether the line of a block's layout ends with a line separator.
 bool endsWithSeparator(const QString &text, const QTextLine &line)
 {
     const int end = line.textStart() + line.textLength();
     return end > 0 && text.at(end - 1) == QChar::LineSeparator;
+}
+} // namespace
+
+// What a screen reader gets from the listing memo: the text, its lines,
+// words and paragraphs as a plain memo of one block a line gives them. A
+// plain memo's own interface would give a line separator as a character of
+// the text and a point's three lines as one paragraph, and find the word at
+// a line's start across the separator before it.
+class ListingAccessible : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface
+{
+  public:
+    explicit ListingAccessible(ListingMemo *memo)
+        : QAccessibleWidget(memo, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectableText = true;
+        state.multiLine = true;
+        if (memo()->isReadOnly())
+            state.readOnly = true;
+        else
+            state.editable = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return memo()->toPlainText();
+        return QAccessibleWidget::text(type);
+    }
+
+    void setText(QAccessible::Text type, const QString &text) override
+    {
+        if (type == QAccessible::Value)
+            memo()->setPlainText(text);
+        else
+            QAccessibleWidget::setText(type, text);
+    }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const QTextCursor cursor = memo()->textCursor();
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return memo()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = memo()->textCursor();
+        cursor.clearSelection();
+        memo()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = memo()->textCursor();
+        cursor.setPosition(startOffset);
+        cursor.setPosition(endOffset, QTextCursor::KeepAnchor);
+        memo()->setTextCursor(cursor);
+    }
+
+    int cursorPosition() const override { return memo()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = memo()->textCursor();
+        cursor.setPosition(position);
+        memo()->setTextCursor(cursor);
+    }
+
+    // The text between two offsets, a line end as '\n'.
+    QString text(int startOffset, int endOffset) const override
+    {
+        QTextCursor cursor = memo()->textCursor();
+        cursor.setPosition(startOffset);
+        cursor.setPosition(endOffset, QTextCursor::KeepAnchor);
+        return cursor.selectedText()
+            .replace(QChar(QChar::ParagraphSeparator), u'\n')
+            .replace(QChar(QChar::LineSeparator), u'\n');
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int *startOffset, int *endOffset) const override
+    {
+        const auto [start, end] = boundaries(offset, boundaryType);
+        return textAt(start - 1, offset, boundaryType, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int *startOffset, int *endOffset) const override
+    {
+        const auto [start, end] = boundaries(offset, boundaryType);
+        return textAt(end, offset, boundaryType, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
+    {
+        return textAt(offset, offset, boundaryType, startOffset, endOffset);
+    }
+
+    int characterCount() const override { return memo()->document()->characterCount() - 1; }
+
+    // A character's place as a plain memo gives it: within its block's
+    // layout, less the scroll bars' values. A line after a separator is
+    // placed as the first line of a block of its own.
+    QRect characterRect(int offset) const override
+    {
+        const QTextBlock block = memo()->document()->findBlock(offset);
+        if (!block.isValid())
+            return {};
+        const QTextLayout *layout = block.layout();
+        const int relative = offset - block.position();
+        const QTextLine line = layout->lineForTextPosition(relative);
+        if (!line.isValid())
+            return {};
+        QTextBlock::iterator fragment = block.begin();
+        QTextCharFormat format = block.charFormat();
+        if (!fragment.atEnd()) {
+            while (!fragment.atEnd() && !fragment.fragment().contains(offset))
+                ++fragment;
+            if (fragment.atEnd())
+                --fragment;
+            format = fragment.fragment().charFormat();
+        }
+        const QFontMetrics metrics(format.font());
+        const QString character = text(offset, offset + 1);
+        QRect rect;
+        if (!character.isEmpty()) {
+            const qreal lineY = block.text().contains(QChar::LineSeparator) ? 0 : line.y();
+            const int height = metrics.height();
+            rect = QRect(static_cast<int>(layout->position().x() + line.cursorToX(relative)),
+                         static_cast<int>(layout->position().y() + lineY + line.ascent() +
+                                          metrics.descent() - height),
+                         metrics.horizontalAdvance(character), height);
+            rect.moveTo(memo()->viewport()->mapToGlobal(rect.topLeft()));
+        }
+        return rect.translated(-scrollBarPosition());
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint at = memo()->viewport()->mapFromGlobal(point) + scrollBarPosition();
+        return memo()->document()->documentLayout()->hitTest(at, Qt::ExactHit);
+    }
+
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        QTextCursor cursor = memo()->textCursor();
+        cursor.setPosition(startIndex);
+        cursor.setPosition(endIndex, QTextCursor::KeepAnchor);
+        memo()->setTextCursor(cursor);
+        memo()->ensureCursorVisible();
+    }
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        QTextCursor cursor = memo()->textCursor();
+        cursor.setPosition(startOffset);
+        cursor.setPosition(endOffset, QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+
+  private:
+    ListingMemo *memo() const { return static_cast<ListingMemo *>(widget()); }
+
+    QPoint scrollBarPosition() const
+    {
+        return {memo()->horizontalScrollBar()->sliderPosition(),
+                memo()->verticalScrollBar()->sliderPosition()};
+    }
+
+    // Where the text of a kind around a position starts and ends one block
+    // a line. Inside a block of several lines, a word, sentence or
+    // paragraph is looked for in its line alone, as in a block of its own;
+    // characters and lines are where the layout shows them.
+    std::pair<int, int> boundaries(int position, QAccessible::TextBoundaryType boundaryType) const
+    {
+        QTextCursor cursor = memo()->textCursor();
+        cursor.clearSelection();
+        cursor.setPosition(position);
+        const bool withinLine = boundaryType == QAccessible::WordBoundary ||
+                                boundaryType == QAccessible::SentenceBoundary ||
+                                boundaryType == QAccessible::ParagraphBoundary;
+        if (!withinLine || !cursor.block().text().contains(QChar::LineSeparator))
+            return QAccessible::qAccessibleTextBoundaryHelper(cursor, boundaryType);
+        const QTextCursor line = memo()->lineAt(position);
+        const int first = line.selectionStart();
+        QTextDocument alone;
+        alone.setPlainText(
+            line.selectedText().remove(QChar::LineSeparator).remove(QChar::ParagraphSeparator));
+        QTextCursor within(&alone);
+        within.setPosition(position - first);
+        const auto [start, end] = QAccessible::qAccessibleTextBoundaryHelper(within, boundaryType);
+        return {first + start, first + end};
+    }
+
+    // The text of a kind around a position (one out of the text keeps the
+    // one given before it, as a text cursor keeps its place).
+    QString textAt(int position, int otherwise, QAccessible::TextBoundaryType boundaryType,
+                   int *startOffset, int *endOffset) const
+    {
+        if (position < 0 || position > characterCount())
+            position = otherwise;
+        const auto [start, end] = boundaries(position, boundaryType);
+        *startOffset = start;
+        *endOffset = end;
+        return text(start, end);
+    }
+};
+
+namespace {
+QAccessibleInterface *listingAccessible(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("ListingMemo"))
+        return new ListingAccessible(static_cast<ListingMemo *>(object));
+    return nullptr;
+}
+
+void installAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(listingAccessible);
+        return true;
+    }();
+    (void)installed;
 }
 } // namespace
 
@@ -104,10 +375,12 @@ void ListingLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // The base tells the new size only where the blocks changed.
     if (counted && !newBlocks)
         emit documentSizeChanged(documentSize());
+    emit blocksChanged(from);
 }
 
 ListingMemo::ListingMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    installAccessibleFactory();
     // A document set up as the memo sets up its own, with the listing layout.
     auto *doc = new QTextDocument(this);
     auto *layout = new ListingLayout(doc);
@@ -116,6 +389,116 @@ ListingMemo::ListingMemo(QWidget *parent) : QPlainTextEdit(parent)
     layout->setPaintDevice(viewport());
     doc->setDefaultFont(font());
     setDocument(doc);
+    connect(layout, &ListingLayout::blocksChanged, this, &ListingMemo::keepTop);
+}
+
+// The number of listing lines (lines parted by line separators or block
+// ends) before a block, counted on from where it was last counted.
+int ListingMemo::listingLinesBefore(const QTextBlock &block)
+{
+    QTextBlock counted = document()->findBlockByNumber(m_countedBlock);
+    if (m_countedPosition < 0 || !counted.isValid() || counted.position() != m_countedPosition ||
+        m_countedBlock > block.blockNumber()) {
+        counted = document()->begin();
+        m_countedLines = 0;
+    }
+    for (; counted.isValid() && counted != block; counted = counted.next())
+        m_countedLines += listingLines(counted);
+    m_countedBlock = block.blockNumber();
+    m_countedPosition = block.position();
+    return m_countedLines;
+}
+
+// Before the memo takes an input event, which may edit the listing: notes
+// the view's top as a memo of one block a line would hold it, by a block's
+// number and a line within the block.
+void ListingMemo::noteTop(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        break;
+    default:
+        return;
+    }
+    const QTextBlock top = firstVisibleBlock();
+    if (!top.isValid())
+        return;
+    const int within = verticalScrollBar()->value() - top.firstLineNumber();
+    const int before = listingLinesBefore(top);
+    if (top.userState() == kSeparated)
+        m_top = std::pair(before + within, 0);
+    else
+        m_top = std::pair(before, within);
+    m_topPosition = top.position();
+}
+
+// After an edit made or joined blocks at the view's top or before it: a
+// memo of one block a line keeps its top block's number and the line within
+// it, so the view goes to the listing line of that number.
+void ListingMemo::keepTop(int from)
+{
+    if (m_countedPosition >= from)
+        m_countedPosition = -1;
+    if (!m_top || from > m_topPosition)
+        return;
+    const auto [line, within] = *m_top;
+    int lines = 0;
+    QTextBlock block = document()->begin();
+    for (; block.isValid(); block = block.next()) {
+        const int more = listingLines(block);
+        if (line < lines + more)
+            break;
+        lines += more;
+    }
+    // The view goes to that top first: the memo lays out the block at its
+    // top before and after a move.
+    QScrollBar *bar = verticalScrollBar();
+    const auto top = [&] {
+        if (!block.isValid())
+            return bar->maximum();
+        return block.firstLineNumber() + (block.userState() == kSeparated ? line - lines : within);
+    };
+    if (block.isValid())
+        m_topPosition = block.position();
+    bar->setValue(top());
+    // The memo laid out blocks at the top it held, which one block a line
+    // does not: the changed blocks count one line for each of their listing
+    // lines again, as blocks not laid out. The memo hears the new size
+    // after that, and lays out the blocks it shows.
+    bool recounted = false;
+    for (QTextBlock changed = document()->findBlock(from); changed.isValid();
+         changed = changed.next()) {
+        const int count = listingLines(changed);
+        if (changed.lineCount() != count) {
+            changed.clearLayout();
+            changed.setLineCount(count);
+            recounted = true;
+        }
+    }
+    if (recounted) {
+        auto *layout = static_cast<ListingLayout *>(document()->documentLayout());
+        emit layout->documentSizeChanged(layout->documentSize());
+    }
+    bar->setValue(top());
+}
+
+bool ListingMemo::event(QEvent *event)
+{
+    noteTop(event);
+    return QPlainTextEdit::event(event);
+}
+
+bool ListingMemo::viewportEvent(QEvent *event)
+{
+    noteTop(event);
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 // Measures the memo's font for appendListing: each character's advance,

@@ -31,6 +31,10 @@ class ListingLayout : public QPlainTextDocumentLayout
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+  signals:
+    // The blocks from a position on were made anew or joined.
+    void blocksChanged(int from);
+
   protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -65,6 +69,8 @@ class ListingMemo : public QPlainTextEdit
     void SaveListingClick();
 
   protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -73,7 +79,12 @@ class ListingMemo : public QPlainTextEdit
     void timerEvent(QTimerEvent *event) override;
 
   private:
+    friend class ListingAccessible;
+
     void measureFont();
+    int listingLinesBefore(const QTextBlock &block);
+    void noteTop(QEvent *event);
+    void keepTop(int from);
     void paintSelectedSeparators(const QRect &exposed);
     QTextCursor lineAt(int position) const;
     QTextCursor wordAt(int position) const;
@@ -88,6 +99,14 @@ class ListingMemo : public QPlainTextEdit
     QPoint m_tripleClickPoint;
     // The line a triple click selected, while its button is down.
     QTextCursor m_tripleClickLine;
+    // The listing lines before a block, as last counted.
+    int m_countedBlock = 0;
+    int m_countedLines = 0;
+    int m_countedPosition = -1; // none counted
+    // The view's top as one block a line holds it: the listing line, the
+    // line within it and where its block starts here.
+    std::optional<std::pair<int, int>> m_top;
+    int m_topPosition = 0;
     TSaveDialog *m_listingDialog = nullptr;
 };
 
