@@ -21,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/ParameterFile.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/TextFile.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FileDialogs.h"
 
@@ -441,4 +442,27 @@ TEST(ReadParameters, FromADescriptorWithoutAWindow)
     EXPECT_EQ(values.NGrid, 16);
     EXPECT_EQ(values.H, 0.25);
     close(fd);
+}
+
+// The one reader of File > Open and of the batch command's parameter file:
+// the values stored as read, the texts as the fields show them.
+TEST(ReadParameters, FieldTextsWithTheSeparatorWithoutAWindow)
+{
+    const std::string bytes = "0 10 $1F4 1e-3\r\n";
+    for (const auto &[separator, mesh] : {std::pair{'.', "0.001"}, std::pair{',', "0,001"}}) {
+        SCOPED_TRACE(separator);
+        FileHandle file(memfd_create("parameters", MFD_CLOEXEC));
+        ASSERT_EQ(write(file.fd(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        lseek(file.fd(), 0, SEEK_SET);
+        TextReader reader(file.fd());
+        RunVariables run;
+        const ParameterTexts texts =
+            readParameterTexts(reader, separator, run.X0, run.X1, run.NGrid, run.H);
+        EXPECT_EQ(texts.BegX, "0");
+        EXPECT_EQ(texts.EndX, "10");
+        EXPECT_EQ(texts.GridN, "500");
+        EXPECT_EQ(texts.Mesh, mesh);
+        EXPECT_EQ(run.NGrid, 500);
+        EXPECT_EQ(run.H, 0.001);
+    }
 }

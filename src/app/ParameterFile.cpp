@@ -61,11 +61,11 @@ void TForm1::OpenClick(QObject *)
     FileHandle file = openForReading(localPath(OpenDialog1->FileName), code);
     checkInOut(code);
     TextReader reader(file.fd());
-    readParameters(reader, Run.X0, Run.X1, Run.NGrid, Run.H);
-    const char separator = DecimalSeparator();
-    BegX->setText(QString::fromStdString(FloatToStr(Run.X0, separator)));
-    EndX->setText(QString::fromStdString(FloatToStr(Run.X1, separator)));
-    GridN->setText(QString::fromStdString(IntToStr(Run.NGrid)));
-    Mesh->setText(QString::fromStdString(FloatToStr(Run.H, separator)));
+    const ParameterTexts texts =
+        readParameterTexts(reader, DecimalSeparator(), Run.X0, Run.X1, Run.NGrid, Run.H);
+    BegX->setText(QString::fromStdString(texts.BegX));
+    EndX->setText(QString::fromStdString(texts.EndX));
+    GridN->setText(QString::fromStdString(texts.GridN));
+    Mesh->setText(QString::fromStdString(texts.Mesh));
     checkInOut(file.close());
 }

@@ -68,9 +68,10 @@ ParameterTexts textsFromFile(const std::string &path)
     int code = 0;
     FileHandle file = openForReading(path, code);
     checkInOut(code);
-    const ParameterValues values = readParameters(file.fd());
-    ParameterTexts texts{FloatToStr(values.X0, '.'), FloatToStr(values.X1, '.'),
-                         IntToStr(values.NGrid), FloatToStr(values.H, '.')};
+    TextReader reader(file.fd());
+    ParameterValues values;
+    const ParameterTexts texts =
+        readParameterTexts(reader, '.', values.X0, values.X1, values.NGrid, values.H);
     checkInOut(file.close());
     return texts;
 }

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MemoryRoom.h"
 #include "platform/NumberText.h"
+#include "platform/ParameterReader.h"
 
 void convertParameters(RunVariables &run, const ParameterTexts &texts, char separator)
 {
@@ -12,6 +13,14 @@ void convertParameters(RunVariables &run, const ParameterTexts &texts, char sepa
     run.X1 = storeDouble(StrToFloat(texts.EndX, separator));
     run.NGrid = StrToInt(texts.GridN);
     run.H = storeDouble(StrToFloat(texts.Mesh, separator));
+}
+
+ParameterTexts readParameterTexts(TextReader &file, char separator, double &x0, double &x1,
+                                  std::int32_t &nGrid, double &h)
+{
+    readParameters(file, x0, x1, nGrid, h);
+    return {FloatToStr(x0, separator), FloatToStr(x1, separator), IntToStr(nGrid),
+            FloatToStr(h, separator)};
 }
 
 const char *parameterProblem(const RunVariables &run)

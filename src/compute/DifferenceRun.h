@@ -10,6 +10,8 @@
 #include "platform/FloatChecks.h"
 #include "platform/MemoryRoom.h"
 
+class TextReader;
+
 // The arithmetic of the difference run, shared by the Start command and the
 // benchmarks. Every intermediate value is extended; a value is rounded to
 // Double (through storeDouble, which raises EOverflow beyond the Double
@@ -82,6 +84,14 @@ inline ParameterTexts initialParameterTexts()
 {
     return {"0.", "10.", "500", "0.001"};
 }
+
+// File > Open, for the window and the batch command alike: reads a parameter
+// file's four values into x0, x1, nGrid and h (readParameters: each stored as
+// soon as it is read, its errors raised) and gives them as the fields show
+// them, the reals by FloatToStr with the separator, the count by IntToStr.
+// "0 10 500 1E-3" gives "0", "10", "500", "0.001".
+ParameterTexts readParameterTexts(TextReader &file, char separator, double &x0, double &x1,
+                                  std::int32_t &nGrid, double &h);
 
 // Converts the texts and stores X0, X1, NGrid and H in this order, each
 // before the next text is read, so a text that is no number (EConvertError)
