@@ -26,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
+#include "Sanitizers.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
@@ -533,6 +534,9 @@ TEST_F(Batch, OutputFiles)
 // for the arrays to limits where they fit with little to spare.
 TEST_F(Batch, ShortOfMemoryEndsWithTheMessage)
 {
+#if SLOPEWISE_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
+#endif
     for (const quint64 limit : {120000000ull, 164000000ull, 200000000ull}) {
         for (const bool listing : {false, true}) {
             SCOPED_TRACE(testing::Message() << limit << (listing ? ", listing" : ", no listing"));

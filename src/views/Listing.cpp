@@ -448,7 +448,10 @@ void ListingMemo::keepTop(int from)
         m_countedPosition = -1;
     if (!m_top || from > m_topPosition)
         return;
-    const auto [line, within] = *m_top;
+    // Named copies: a lambda below reads them, which structured bindings
+    // do not allow in every compiler.
+    const int line = m_top->first;
+    const int within = m_top->second;
     int lines = 0;
     QTextBlock block = document()->begin();
     for (; block.isValid(); block = block.next()) {
