@@ -496,8 +496,10 @@ TEST(Accessibility, MenuKeysOpenTheFirstPanesMenuFromACheckBox)
     const OpenedMenu byMenuKey = menuOpenedBy([&] { sendMenuKey(form.CheckBox1); });
     EXPECT_EQ(byMenuKey.name, "Context menu of |f'-g1| against X");
     EXPECT_TRUE(opensAt(byMenuKey.geometry, centre));
-    // The check box keeps the focus; the keys did not tick it.
-    EXPECT_TRUE(form.CheckBox1->hasFocus());
+    // The check box keeps the window's focus (the offscreen platform may
+    // leave the window inactive once a menu has closed); the keys did not
+    // tick it.
+    EXPECT_EQ(form.focusWidget(), form.CheckBox1);
     EXPECT_EQ(form.CheckBox1->isChecked(), ticked);
 
     // Down to "Error Against h at x = 4.96" (the grid point under the

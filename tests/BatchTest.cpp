@@ -26,7 +26,6 @@
 #include "app/MainWindow.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
-#include "Sanitizers.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
@@ -238,6 +237,17 @@ class BatchProgram
     QString m_localeFolder;
 };
 
+// The options are refused before anything is printed: exit 64 with a
+// message that holds `says`.
+void expectRefused(BatchProgram &program, const QStringList &args, const char *says)
+{
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Outcome outcome = program.run(args);
+    EXPECT_EQ(outcome.status, kExitBadOption);
+    EXPECT_NE(outcome.err.find(says), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+}
+
 void expectSameOutcome(const Outcome &batch, const Outcome &window)
 {
     EXPECT_EQ(batch.status, window.status);
@@ -443,13 +453,8 @@ TEST_F(Batch, OptionsItDoesNotKnow)
         {{"--sweep-h", "1", "--h-from", "1", "--h-to", "1E-3"}, "need 0 < A < B"},
         {{"--sweep-h", "1", "--h-from", "0"}, "need 0 < A < B"},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.args.join(' ').toStdString());
-        const Outcome outcome = program.run(row.args);
-        EXPECT_EQ(outcome.status, kExitBadOption);
-        EXPECT_NE(outcome.err.find(row.says), std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.out, "");
-    }
+    for (const Row &row : rows)
+        expectRefused(program, row.args, row.says);
     for (const char *name : {"x.jpg", "plot", "e.gif"})
         EXPECT_FALSE(QFile::exists(program.path(name))) << name;
     const Outcome help = program.run({"--help"});
@@ -943,13 +948,8 @@ TEST_F(Batch, StudyNamesItDoesNotKnow)
         {{"--along-x", "0", "1", "4", "--h", "0.1", "--summary"}, "'--summary' needs '--sweep-h'"},
         {{"--function", "cos"}, "need '--sweep-h' or '--along-x'"},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.args.join(' ').toStdString());
-        const Outcome outcome = program.run(row.args);
-        EXPECT_EQ(outcome.status, kExitBadOption);
-        EXPECT_NE(outcome.err.find(row.says), std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.out, "");
-    }
+    for (const Row &row : rows)
+        expectRefused(program, row.args, row.says);
 }
 
 // The columns: a header of FORMULA/PRECISION names, formulas outer,

@@ -295,7 +295,10 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
 
     // Over the listing the keys stay with the field that has the focus: the
     // menu key opens the field's own menu, Shift+F10 opens none.
-    QCursor::setPos(form.Memo1->mapToGlobal(QPoint(20, 20)));
+    const QPoint overListing = form.Memo1->mapToGlobal(QPoint(20, 20));
+    QCursor::setPos(overListing);
+    // The pointer's move reaches the window asynchronously.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == overListing; }));
     EXPECT_EQ(menuOpenedBy([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }),
               std::vector<std::string>());
     const std::vector<std::string> fieldMenu = menuOpenedBy([&] { sendMenuKey(form.BegX); });

@@ -340,6 +340,23 @@ TEST(Listing, EditsManyLinesAsOneBlockALine)
 // What leaves the listing by the clipboard holds, in every format, what the
 // same selection one block a line gives: one paragraph a line in HTML, ODF
 // and Markdown.
+
+// The ODF format is a zip archive whose headers hold the time it was made
+// (two-second steps): two copies made a moment apart differ there alone.
+// Zeroes the time and date of every local and central file header.
+static QByteArray withoutZipTimes(QByteArray bytes)
+{
+    const auto zero = [&bytes](const QByteArray &signature, int offset) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0 && at + offset + 4 <= bytes.size();
+             at = bytes.indexOf(signature, at + 4))
+            for (int k = 0; k < 4; ++k)
+                bytes[at + offset + k] = 0;
+    };
+    zero(QByteArray("PK\x03\x04", 4), 10);
+    zero(QByteArray("PK\x01\x02", 4), 12);
+    return bytes;
+}
+
 TEST(Listing, CopiesTheFormatsOfOneBlockALine)
 {
     ListingBesideBlocks memos("300", "0.001");
@@ -364,7 +381,8 @@ TEST(Listing, CopiesTheFormatsOfOneBlockALine)
         EXPECT_TRUE(data[1]->hasFormat(QStringLiteral("text/html")));
         for (const QString &format : data[1]->formats()) {
             SCOPED_TRACE(format.toStdString());
-            EXPECT_EQ(data[0]->data(format), data[1]->data(format));
+            EXPECT_EQ(withoutZipTimes(data[0]->data(format)),
+                      withoutZipTimes(data[1]->data(format)));
         }
     }
 }
