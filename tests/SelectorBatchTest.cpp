@@ -1,3 +1,7 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include "batch/BatchRun.h"
 #include "batch/SelectorBatch.h"
 #include "experiments/SelectorStudy.h"
+#include "views/StudyWindow.h"
 
 // The batch command's --selectors, run in-process from its arguments
 // through the option parser and the batch run, its outputs caught in files.
@@ -136,6 +141,59 @@ TEST(SelectorBatchOptions, AlongXAndSummary)
     EXPECT_EQ(summary.out, selectorSummaryText(summarizeSelectors(points, chosen)));
     EXPECT_NE(summary.out.find("gill-murray-saunders-wright\tnan\tnan\t11\t0\n"), std::string::npos)
         << summary.out;
+}
+
+// The error study's selector table shows the batch summary's figures for
+// the same case: sin x on [0.1, 6.2], central in binary64, every selector.
+// Its numbers are the summary's to the last bit, its texts those numbers
+// rounded, its failures the same counts.
+TEST(SelectorBatchOptions, TheStudyWindowsTableIsTheSummary)
+{
+    StudyWindow window(1, 1E-3, 0.1, 6.2, '.');
+    window.secondDerivative->setChecked(false);
+    for (int row = 0; row < window.precisionList->count(); ++row) {
+        QListWidgetItem *item = window.precisionList->item(row);
+        item->setCheckState(item->text().startsWith(QStringLiteral("binary64 ")) ? Qt::Checked
+                                                                                 : Qt::Unchecked);
+    }
+    window.selectorIntervalsField->setText(QStringLiteral("12"));
+    window.recompute();
+    ASSERT_EQ(window.curves().chosen.names, std::vector<std::string>{"f\u2032 central, binary64"});
+
+    std::string list;
+    for (const StepSelector &selector : stepSelectors())
+        list.append(list.empty() ? "" : ",").append(selector.name);
+    const Outcome batch =
+        runArgs({"--function", "sin", "--formula", "central", "--precision", "binary64",
+                 "--selectors", list, "--along-x", "0.1", "6.2", "12", "--summary"});
+    ASSERT_EQ(batch.status, kExitDone) << batch.err;
+    const std::vector<std::string> lines = split(batch.out, '\n');
+    const std::vector<SelectorSummary> &shown = window.selectorCurves().summary;
+    QTableWidget *table = window.selectorTable;
+    ASSERT_EQ(lines.size(), stepSelectors().size() + 1);
+    ASSERT_EQ(shown.size(), stepSelectors().size());
+    ASSERT_EQ(table->rowCount(), int(shown.size()));
+    const auto cell = [&](int row, int column) {
+        return table->item(row, column)->text().toStdString();
+    };
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        SCOPED_TRACE(lines[r + 1]);
+        const std::vector<std::string> cells = split(lines[r + 1], '\t');
+        ASSERT_EQ(cells.size(), 5u);
+        EXPECT_EQ(cells[0], shown[r].selector->name);
+        EXPECT_EQ(cell(int(r), 0), shown[r].selector->caption);
+        const double median = read(cells[1]), ratio90 = read(cells[2]);
+        EXPECT_EQ(std::isnan(median), std::isnan(shown[r].medianRatio));
+        if (!std::isnan(median)) {
+            EXPECT_EQ(median, shown[r].medianRatio);
+            EXPECT_EQ(ratio90, shown[r].ratio90);
+            EXPECT_NEAR(std::stod(cell(int(r), 1)), median, 0.005 + 1E-3 * median);
+            EXPECT_NEAR(std::stod(cell(int(r), 2)), ratio90, 0.005 + 1E-3 * ratio90);
+        }
+        EXPECT_EQ(cell(int(r), 3), cells[3] + " of 13");
+        EXPECT_EQ(read(cells[4]), shown[r].meanEvaluations);
+        EXPECT_NEAR(std::stod(cell(int(r), 4)), read(cells[4]), 0.05);
+    }
 }
 
 } // namespace

@@ -10,8 +10,9 @@
 #
 # Usage: real_window_sweep_test.sh PROGRAM [SCREENSHOT_DIR]
 # With a screenshot folder, the window is saved there as study-open.png,
-# study-exp.png, study-forward.png (sin, forward, binary64) and
-# study-precisions.png (central in four precisions).
+# study-exp.png, study-forward.png (sin, forward, binary64),
+# study-precisions.png (central in four precisions), study-selectors.png
+# (the step selectors along x for central in binary64).
 set -euo pipefail
 
 source "$(dirname "$0")/x_session.sh"
@@ -183,6 +184,18 @@ if [ -n "$shots" ]; then
     toggle_row p 1
     toggle_row p 5
     keep_shot study-precisions
+    # Step selectors judged along x for the central difference in binary64
+    # over [0.1, 6.2].
+    toggle_row p 0
+    toggle_row p 1
+    toggle_row p 5
+    key alt+0
+    retype 0.1
+    key Return
+    key alt+1
+    retype 6.2
+    key Return
+    keep_shot study-selectors
 fi
 close_view
 quit_program alt+F4

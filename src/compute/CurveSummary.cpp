@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace {
 double median(std::vector<double> &values)
@@ -18,7 +19,7 @@ double median(std::vector<double> &values)
 }
 } // namespace
 
-RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
+std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double halfDecades)
 {
     const std::size_t n = curve.size();
     std::vector<double> logs(n);
@@ -26,7 +27,7 @@ RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
         logs[k] = std::log10(curve[k].h);
     const double reach = halfDecades * (1 + 1E-9);
 
-    RobustBest best;
+    std::vector<double> levels(n, std::numeric_limits<double>::quiet_NaN());
     std::vector<double> window;
     std::size_t low = 0, high = 0; // the window is [low, high)
     for (std::size_t i = 0; i < n; ++i) {
@@ -41,7 +42,19 @@ RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
         for (std::size_t j = low; j < high; ++j)
             if (!curve[j].failed)
                 window.push_back(curve[j].error);
-        const double level = median(window);
+        levels[i] = median(window);
+    }
+    return levels;
+}
+
+RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
+{
+    const std::vector<double> levels = windowMedians(curve, halfDecades);
+    RobustBest best;
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        if (curve[i].failed)
+            continue;
+        const double level = levels[i];
         const bool smallerH = best.index >= 0 && curve[i].h < best.h;
         if (best.index < 0 || level < best.median || (level == best.median && smallerH))
             best = {int(i), curve[i].h, curve[i].error, level};

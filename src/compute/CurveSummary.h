@@ -39,6 +39,10 @@ struct RobustBest
 
 RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades = 0.1);
 
+// The median of each point's window as robustBestH takes it (the same
+// window of +-halfDecades in log10 h); NaN at a failed point.
+std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double halfDecades = 0.1);
+
 // The least-squares slope of log10 error against log10 h over the usable
 // points with hLow <= h <= hHigh and an error above zero (a zero has no
 // logarithm). Empty when fewer than three such points lie in the range,

@@ -21,6 +21,9 @@ const QColor kColours[kFigureColours] = {
     QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44), QColor(255, 127, 14),
     QColor(148, 103, 189), QColor(140, 86, 75), QColor(0, 0, 0)};
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
+const QColor kBandFill(212, 212, 212), kBandCentre(96, 96, 96);
+// The failure strip: a row of crosses per failing curve, this far apart.
+constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
 // Dash patterns in units of the pen's width; the first is a solid line.
 const QList<qreal> kDashes[kFigureDashes] = {{},           {6, 3},  {1, 2},
@@ -51,6 +54,37 @@ QPen curvePen(const CurveStyle &style)
     return pen;
 }
 
+QPen bandCentrePen()
+{
+    QPen pen(kBandCentre, 1.2);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void drawCross(QPainter &painter, QPointF at, const QColor &colour)
+{
+    painter.setPen(QPen(colour, 1.3));
+    const qreal r = kFailureCross;
+    painter.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
+    painter.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
+}
+
+// The present curves that have a failed point, in their order: each gets a
+// row of the failure strip.
+std::vector<const FigureCurve *> failingCurves(const Figure &figure)
+{
+    std::vector<const FigureCurve *> curves;
+    if (!figure.markFailures)
+        return curves;
+    for (const FigureCurve &curve : figure.curves)
+        if (!curve.style.model && !curve.style.faded &&
+            std::any_of(curve.points.begin(), curve.points.end(),
+                        [](const ErrorPoint &point) { return point.failed; }))
+            curves.push_back(&curve);
+    return curves;
+}
+
 QPen linePen()
 {
     QPen pen(kLineTeal, 1.2);
@@ -59,7 +93,7 @@ QPen linePen()
 }
 
 // The sample a legend row shows before its text.
-enum class Sample { Curve, Line, Dot, Diamond };
+enum class Sample { Curve, Line, Dot, Diamond, Band, BandCentre, Cross };
 
 struct LegendRow
 {
@@ -111,6 +145,12 @@ Legend legendFor(const Figure &figure, QSizeF size)
     }
     if (models)
         legend.rows.push_back({QStringLiteral("models"), Sample::Curve, CurveStyle{0, 0, true}});
+    for (const FigureBand &band : figure.bands) {
+        legend.rows.push_back({QString::fromStdString(band.centreName), Sample::BandCentre, {}});
+        legend.rows.push_back({QString::fromStdString(band.name), Sample::Band, {}});
+    }
+    if (!failingCurves(figure).empty())
+        legend.rows.push_back({QStringLiteral("failed (strip at the bottom)"), Sample::Cross, {}});
     for (const FigureLine &line : figure.lines)
         legend.rows.push_back({QString::fromStdString(line.name), Sample::Line, {}});
     const auto hasMark = [&](bool hollow) {
@@ -175,6 +215,17 @@ Axes axesFor(const Figure &figure, QSizeF size)
             }
         }
     }
+    for (const FigureBand &band : figure.bands)
+        for (std::size_t k = 0; k < band.centre.size(); ++k) {
+            const ErrorPoint &point = band.centre[k];
+            if (!usable(point, figure.logX) || !(band.low[k] > 0))
+                continue;
+            const double u = figure.logX ? std::log10(point.h) : point.h;
+            xLow = std::min(xLow, u);
+            xHigh = std::max(xHigh, u);
+            eLow = std::min(eLow, std::log10(band.low[k]));
+            eHigh = std::max(eHigh, std::log10(band.high[k]));
+        }
     if (xLow < xHigh) {
         axes.xLow = xLow;
         axes.xHigh = xHigh;
@@ -185,6 +236,13 @@ Axes axesFor(const Figure &figure, QSizeF size)
     if (eLow <= eHigh) {
         axes.eLow = int(std::floor(eLow));
         axes.eHigh = std::max(int(std::ceil(eHigh)), axes.eLow + 1);
+    }
+    // Whole decades below the lowest value make room for the failure strip.
+    const std::size_t failing = failingCurves(figure).size();
+    if (failing > 0) {
+        const qreal strip = qreal(failing) * kFailureRow + 4;
+        const qreal free = std::max<qreal>(axes.area.height() - strip, 1);
+        axes.eLow -= int(std::ceil(strip * (axes.eHigh - axes.eLow) / free));
     }
     return axes;
 }
@@ -271,8 +329,7 @@ std::optional<std::pair<QPointF, QPointF>> clipSegment(QPointF a, QPointF b, con
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(),
-                         r.bottom() - a.y()};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
     for (int k = 0; k < 4; ++k) {
         if (p[k] == 0) {
             if (q[k] < 0)
@@ -297,6 +354,38 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
     painter.save();
     painter.setClipRect(axes.area.adjusted(-1, -1, 1, 1));
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // The bands under everything else: the shaded range, then its centre.
+    for (const FigureBand &band : figure.bands) {
+        QPolygonF upper, lower, centre;
+        const auto flushBand = [&] {
+            if (!upper.isEmpty()) {
+                QPolygonF shape = upper;
+                for (auto k = lower.size(); k-- > 0;)
+                    shape.append(lower[k]);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(kBandFill);
+                painter.drawPolygon(shape);
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(bandCentrePen());
+                painter.drawPolyline(centre);
+            }
+            upper.clear();
+            lower.clear();
+            centre.clear();
+        };
+        for (std::size_t k = 0; k < band.centre.size(); ++k) {
+            const ErrorPoint &point = band.centre[k];
+            if (!usable(point, figure.logX) || !(band.low[k] > 0)) {
+                flushBand();
+                continue;
+            }
+            const qreal x = axes.xOf(point.h);
+            upper.append(QPointF(x, axes.yOf(std::log10(band.high[k]))));
+            lower.append(QPointF(x, axes.yOf(std::log10(band.low[k]))));
+            centre.append(QPointF(x, axes.yOf(std::log10(point.error))));
+        }
+        flushBand();
+    }
     // Models under the kept curves, the kept ones under the present ones.
     const auto layer = [](const CurveStyle &style) {
         return style.model ? 0 : style.faded ? 1 : 2;
@@ -358,6 +447,14 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
         drawMarkShape(painter, QPointF(axes.xOf(mark.x), axes.yOf(std::log10(mark.error))),
                       kColours[mark.colour % kFigureColours], mark.hollow);
     }
+    const std::vector<const FigureCurve *> failing = failingCurves(figure);
+    for (std::size_t row = 0; row < failing.size(); ++row) {
+        const qreal y = failureStripY(axes.area, int(row));
+        for (const ErrorPoint &point : failing[row]->points)
+            if (point.failed && std::isfinite(point.h) && (!figure.logX || point.h > 0))
+                drawCross(painter, QPointF(axes.xOf(point.h), y),
+                          kColours[failing[row]->style.colour % kFigureColours]);
+    }
     painter.restore();
 }
 
@@ -384,6 +481,16 @@ void drawLegend(QPainter &painter, const Legend &legend, const Axes &axes)
             painter.setPen(linePen());
             painter.drawLine(QPointF(x + kSample / 2, y - 6), QPointF(x + kSample / 2, y + 6));
             break;
+        case Sample::Band:
+            painter.fillRect(QRectF(x, y - 5, kSample, 10), kBandFill);
+            break;
+        case Sample::BandCentre:
+            painter.setPen(bandCentrePen());
+            painter.drawLine(QPointF(x, y), QPointF(x + kSample, y));
+            break;
+        case Sample::Cross:
+            drawCross(painter, QPointF(x + kSample / 2, y), Qt::darkGray);
+            break;
         case Sample::Dot:
         case Sample::Diamond:
             drawMarkShape(painter, QPointF(x + kSample / 2, y), Qt::darkGray,
@@ -399,6 +506,16 @@ void drawLegend(QPainter &painter, const Legend &legend, const Axes &axes)
     painter.restore();
 }
 } // namespace
+
+QColor figureColour(int colour)
+{
+    return kColours[colour % kFigureColours];
+}
+
+qreal failureStripY(const QRectF &area, int row)
+{
+    return area.bottom() - 6 - row * kFailureRow;
+}
 
 QRectF figurePlotArea(const Figure &figure, QSizeF size)
 {

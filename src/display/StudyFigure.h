@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -57,6 +58,17 @@ struct FigureLine
     std::string name;
 };
 
+// A shaded band across the plot (the range of good h at each x) with its
+// centre line (the best h); a failed centre point leaves a gap in both.
+// low, centre.error and high are the band's values at centre[k].h.
+struct FigureBand
+{
+    std::string name;       // the legend's text for the shaded band
+    std::string centreName; // the legend's and the read-out's for the centre line
+    std::vector<ErrorPoint> centre;
+    std::vector<double> low, high;
+};
+
 struct Figure
 {
     std::string title;        // UTF-8, e.g. "sin x, f', x = 1"
@@ -67,11 +79,20 @@ struct Figure
     std::vector<FigureCurve> curves;
     std::vector<FigureMark> marks;
     std::vector<FigureLine> lines;
+    std::vector<FigureBand> bands;
+    // Failed points of the present curves are marked by a cross in the
+    // curve's colour in a strip at the bottom of the plot area, a row per
+    // curve that has any, rather than only left out.
+    bool markFailures = false;
 };
 
 // The number of colours and of dash patterns the figure tells apart.
 constexpr int kFigureColours = 7;
 constexpr int kFigureDashes = 6;
+
+// The colour a curve style's index names (taken modulo kFigureColours),
+// for a table that stands beside the figure.
+QColor figureColour(int colour);
 
 // The plot area of a figure of the given size (logical pixels): room for the
 // title above, the error labels left, the x labels and title below, and the
@@ -88,6 +109,10 @@ QImage figureImage(const Figure &figure, QSize size);
 // The place of a point (x, error) in the picture, for tests and marks; the
 // same axes as paintFigure uses.
 QPointF figurePlace(const Figure &figure, QSizeF size, double x, double error);
+
+// The height of row `row` (0 the lowest) of the failure strip in a plot
+// area.
+qreal failureStripY(const QRectF &area, int row);
 
 // The x (h on a log axis) at a horizontal place in the plot area; empty
 // left or right of the area.

@@ -226,6 +226,16 @@ std::string studyReadout(const Figure &figure, int index, char separator)
         return {};
     std::string text = figure.xTitle + " = " + FloatToStr(first->points[index].h, separator) + ":";
     bool any = false;
+    for (const FigureBand &band : figure.bands) {
+        if (index >= int(band.centre.size()))
+            continue;
+        const ErrorPoint &point = band.centre[index];
+        text.append(any ? "; " : " ")
+            .append(band.centreName)
+            .append(" ")
+            .append(point.failed ? std::string("failed") : shortNumber(point.error, separator));
+        any = true;
+    }
     for (const FigureCurve &curve : figure.curves) {
         if (curve.style.model || curve.style.faded || index >= int(curve.points.size()))
             continue;
@@ -255,6 +265,11 @@ std::string studyDescription(const Figure &figure, char separator)
             }
         }
     }
+    for (const FigureBand &band : figure.bands)
+        text.append(text.empty() ? "" : "; ")
+            .append(band.centreName)
+            .append(" in a band of ")
+            .append(band.name);
     if (text.empty())
         return "No curve";
     text += ". " + figure.xTitle + " from " + FloatToStr(low, separator) + " to " +
@@ -291,13 +306,24 @@ std::string studyCsv(const Figure &figure)
         std::snprintf(text, sizeof text, "%.17g", value);
         return std::string(text);
     };
+    // A band's centre, low and high edge come first, over the same points.
     std::string csv = quoted(figure.xTitle);
+    for (const FigureBand &band : figure.bands)
+        for (const std::string &name :
+             {band.centreName, band.name + " (low)", band.name + " (high)"})
+            csv.append(1, ',').append(quoted(name));
     for (const FigureCurve *curve : columns)
         csv.append(1, ',').append(quoted(curve->name));
     csv += "\n";
     const std::size_t rows = columns.empty() ? 0 : columns.front()->points.size();
     for (std::size_t k = 0; k < rows; ++k) {
         csv += number(columns.front()->points[k].h);
+        for (const FigureBand &band : figure.bands) {
+            const bool good = k < band.centre.size() && !band.centre[k].failed;
+            for (const double value : {good ? band.centre[k].error : 0.0, good ? band.low[k] : 0.0,
+                                       good ? band.high[k] : 0.0})
+                csv.append(1, ',').append(good ? number(value) : std::string());
+        }
         for (const FigureCurve *curve : columns) {
             csv += ",";
             if (k < curve->points.size() && !curve->points[k].failed)

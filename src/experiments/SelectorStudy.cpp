@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "compute/CurveSummary.h"
 #include "compute/DifferenceRun.h"
@@ -14,6 +15,23 @@ std::vector<double> selectorSweepWidths()
     return meshWidths(kSweepFrom, kSweepTo, kSweepPoints);
 }
 
+namespace {
+// The widths around the best one whose window medians stay within
+// kBandFactor times the best median; a failed width ends the run.
+std::pair<double, double> goodBand(const std::vector<ErrorPoint> &sweep, const RobustBest &best)
+{
+    const std::vector<double> levels = windowMedians(sweep);
+    const double limit = kBandFactor * best.median;
+    const auto good = [&](std::size_t k) { return !sweep[k].failed && levels[k] <= limit; };
+    std::size_t low = std::size_t(best.index), high = low;
+    while (low > 0 && good(low - 1))
+        --low;
+    while (high + 1 < sweep.size() && good(high + 1))
+        ++high;
+    return {sweep[low].h, sweep[high].h};
+}
+} // namespace
+
 SelectorPoint judgeSelectors(const Experiment &experiment, double x,
                              std::span<const StepSelector *const> selectors,
                              const std::vector<double> &widths)
@@ -21,10 +39,16 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
     SelectorPoint point;
     point.x = x;
     const Reference ref = reference(experiment, x);
-    const RobustBest best = robustBestH(sweepOverH({experiment}, x, widths)[0].points);
+    const std::vector<ErrorPoint> sweep = sweepOverH({experiment}, x, widths)[0].points;
+    const RobustBest best = robustBestH(sweep);
     point.bestFailed = ref.failed || best.index < 0;
     point.bestH = best.h;
     point.bestError = best.median;
+    if (!point.bestFailed) {
+        const auto [low, high] = goodBand(sweep, best);
+        point.bandLow = low;
+        point.bandHigh = high;
+    }
     point.outcomes.reserve(selectors.size());
     for (const StepSelector *selector : selectors) {
         SelectorOutcome outcome;

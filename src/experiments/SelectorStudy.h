@@ -32,11 +32,18 @@ struct SelectorPoint
     double x = 0;
     double bestH = 0;
     double bestError = 0;
+    // The band of good h around bestH: the widest run of sweep widths
+    // around it whose window medians (the same +-0.1 decade windows) stay
+    // within kBandFactor times bestError; bandLow <= bestH <= bandHigh.
+    double bandLow = 0, bandHigh = 0;
     // Every point of the sweep failed (or the exact derivative does not
-    // exist at x): no best h, no ratios.
+    // exist at x): no best h, no band, no ratios.
     bool bestFailed = false;
     std::vector<SelectorOutcome> outcomes;
 };
+
+// How far above the best error the band of good h reaches.
+constexpr double kBandFactor = 4;
 
 // The sweep's mesh widths: 400 from 1E-16 to 1 (compute/Sweep.h).
 std::vector<double> selectorSweepWidths();

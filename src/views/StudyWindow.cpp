@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,15 +11,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -335,8 +341,10 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     auto *plots = new QSplitter(Qt::Vertical, this);
     plots->addWidget(hPlot);
     plots->addWidget(xPlot);
+    plots->addWidget(buildSelectorSection());
     plots->setStretchFactor(0, 3);
     plots->setStretchFactor(1, 2);
+    plots->setStretchFactor(2, 3);
 
     auto *right = new QVBoxLayout;
     right->addWidget(plots, 1);
@@ -344,9 +352,14 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(buildControls());
     layout->addLayout(right, 1);
-    // Tab walks the panel's controls first, then the two plots.
+    // Tab walks the panel's controls first, then the plots, then the
+    // selectors' controls and table.
     setTabOrder(clearKeptButton, hPlot);
     setTabOrder(hPlot, xPlot);
+    setTabOrder(xPlot, selectorPlot);
+    setTabOrder(selectorPlot, selectorList);
+    setTabOrder(selectorList, selectorIntervalsField);
+    setTabOrder(selectorIntervalsField, selectorTable);
 
     hField->setText(qt(FloatToStr(meshH.value_or(1E-3), separator)));
 
@@ -357,21 +370,24 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
         recompute();
         emit meshChosen(*m_meshH);
     });
-    connect(xPlot, &StudyPlot::clicked, this, [this](double value) {
-        const int index = nearestPointIndex(xPlot->figure(), value);
-        if (index < 0)
-            return;
-        for (const FigureCurve &curve : xPlot->figure().curves)
-            if (!curve.style.faded) {
-                xField->setText(qt(FloatToStr(curve.points[index].h, m_separator)));
-                break;
-            }
-        recompute();
-    });
-    connect(hPlot, &StudyPlot::readoutMoved, this, [this](int i) { showReadout(hPlot, i); });
-    connect(xPlot, &StudyPlot::readoutMoved, this, [this](int i) { showReadout(xPlot, i); });
+    // A click in a plot along x sets x to the nearest point's.
+    for (StudyPlot *plot : {xPlot, selectorPlot})
+        connect(plot, &StudyPlot::clicked, this, [this, plot](double value) {
+            const int index = nearestPointIndex(plot->figure(), value);
+            if (index < 0)
+                return;
+            for (const FigureCurve &curve : plot->figure().curves)
+                if (!curve.style.faded) {
+                    xField->setText(qt(FloatToStr(curve.points[index].h, m_separator)));
+                    break;
+                }
+            recompute();
+        });
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        connect(plot, &StudyPlot::readoutMoved, this,
+                [this, plot](int i) { showReadout(plot, i); });
 
-    resize(1280, 820);
+    resize(1280, 1000);
     setPlace(x, x0, x1);
 }
 
@@ -481,6 +497,70 @@ QWidget *StudyWindow::buildControls()
     return panel;
 }
 
+QWidget *StudyWindow::buildSelectorSection()
+{
+    auto *section = new QWidget(this);
+    selectorPlot = new StudyPlot(section);
+    selectorPlot->setMinimumHeight(200);
+
+    selectorList = new QListWidget(section);
+    const auto all = stepSelectors();
+    for (std::size_t row = 0; row < all.size(); ++row)
+        checkItem(selectorList, qt(std::string(all[row].caption)), int(row), true);
+    selectorList->setMaximumHeight(selectorList->sizeHintForRow(0) * int(all.size()) +
+                                   2 * selectorList->frameWidth());
+    selectorList->setAccessibleName(QStringLiteral("Selectors"));
+    connect(selectorList, &QListWidget::itemChanged, this, &StudyWindow::recomputeSelectors);
+    selectorIntervalsField = new QLineEdit(QString::number(kSelectorIntervals), section);
+    selectorIntervalsField->setAccessibleName(QStringLiteral("Intervals along x"));
+    selectorIntervalsField->setToolTip(
+        QStringLiteral("Grid intervals N over [x0, x1]: the selectors are judged at N + 1 points"));
+    connect(selectorIntervalsField, &QLineEdit::editingFinished, this,
+            &StudyWindow::recomputeSelectors);
+
+    selectorTable = new QTableWidget(0, kSelectorColumns, section);
+    selectorTable->setAccessibleName(QStringLiteral("Selectors judged along x"));
+    QStringList header;
+    for (const std::string &title : selectorTableHeader())
+        header << qt(title);
+    selectorTable->setHorizontalHeaderLabels(header);
+    selectorTable->verticalHeader()->hide();
+    selectorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    selectorTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    selectorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    selectorTable->horizontalHeader()->setStretchLastSection(true);
+    // Room for every selector's row without a scroll bar.
+    selectorTable->setFixedHeight(selectorTable->horizontalHeader()->sizeHint().height() +
+                                  selectorTable->verticalHeader()->defaultSectionSize() *
+                                      int(all.size()) +
+                                  2 * selectorTable->frameWidth());
+    auto *copy = new QAction(QStringLiteral("&Copy"), selectorTable);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &StudyWindow::copySelectorTable);
+    selectorTable->addAction(copy);
+    selectorTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto *choose = new QGridLayout;
+    const auto caption = [&](const QString &text, QWidget *buddy) {
+        auto *label = new QLabel(text, section);
+        label->setBuddy(buddy);
+        return label;
+    };
+    choose->addWidget(caption(QStringLiteral("Se&lectors:"), selectorList), 0, 0, 1, 2);
+    choose->addWidget(selectorList, 1, 0, 1, 2);
+    choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
+    choose->addWidget(selectorIntervalsField, 2, 1);
+    auto *below = new QHBoxLayout;
+    below->addLayout(choose);
+    below->addWidget(selectorTable, 1);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(selectorPlot, 1);
+    layout->addLayout(below);
+    return section;
+}
+
 std::optional<StudyChoice> StudyWindow::choice() const
 {
     StudyChoice choice;
@@ -544,6 +624,88 @@ void StudyWindow::recompute()
     functionBox->setAccessibleDescription(QString());
     m_curves = computeStudy(*function, *chosen);
     redraw();
+    recomputeSelectors();
+}
+
+// The first computed curve's experiment judged along [x0, x1] by the
+// ticked selectors; the same inputs as last time keep the last study.
+void StudyWindow::recomputeSelectors()
+{
+    bool whole = false;
+    const int n = selectorIntervalsField->text().trimmed().toInt(&whole);
+    const bool good = whole && n >= 1 && n <= 100000;
+    markField(selectorIntervalsField, !good);
+    if (!good)
+        return;
+    std::vector<const StepSelector *> chosen;
+    const auto all = stepSelectors();
+    for (const int row : checkedIds(selectorList))
+        chosen.push_back(&all[std::size_t(row)]);
+    const StudyChoice &study = m_curves.choice;
+    const bool any = !m_curves.chosen.experiments.empty();
+    const std::string name = any ? m_curves.chosen.names.front() : "no formula chosen";
+    std::string inputs = m_curves.caption + '\n' + name + '\n' + std::to_string(study.relative) +
+                         '\n' + FloatToStr(study.x0, '.') + '\n' + FloatToStr(study.x1, '.') +
+                         '\n' + std::to_string(n);
+    for (const StepSelector *selector : chosen)
+        inputs.append(1, '\n').append(selector->name);
+    if (inputs == m_selectorInputs)
+        return;
+    m_selectorInputs = inputs;
+    if (any)
+        m_selectors = computeSelectorCurves(m_curves.chosen.experiments.front(), m_curves.caption,
+                                            name, study.x0, study.x1, n, chosen);
+    else
+        m_selectors = {m_curves.caption, name, {}, {}, {}};
+    showSelectors();
+}
+
+void StudyWindow::showSelectors()
+{
+    selectorPlot->setFigure(selectorFigure(m_selectors, m_separator));
+    const auto rows = selectorTableRows(m_selectors, m_separator);
+    selectorTable->clearContents();
+    selectorTable->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < kSelectorColumns; ++c) {
+            auto *item = new QTableWidgetItem(qt(rows[std::size_t(r)][std::size_t(c)]));
+            if (c > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            selectorTable->setItem(r, c, item);
+        }
+        // The selector's colour in the plot, as its legend's sample.
+        QPixmap sample(16, 4);
+        sample.fill(figureColour(int(m_selectors.selectors[std::size_t(r)]->id)));
+        selectorTable->item(r, 0)->setIcon(QIcon(sample));
+    }
+    if (selectorPlot->hasFocus())
+        showReadout(selectorPlot, selectorPlot->readoutIndex());
+}
+
+// The selected rows (every row when none is selected) with the header, a
+// tab between cells and a line per row, as a spreadsheet takes them.
+void StudyWindow::copySelectorTable() const
+{
+    std::vector<bool> selected(std::size_t(selectorTable->rowCount()), false);
+    bool any = false;
+    for (const QTableWidgetItem *item : selectorTable->selectedItems()) {
+        selected[std::size_t(item->row())] = true;
+        any = true;
+    }
+    QStringList lines;
+    QStringList cells;
+    for (int c = 0; c < kSelectorColumns; ++c)
+        cells << selectorTable->horizontalHeaderItem(c)->text();
+    lines << cells.join(QLatin1Char('\t'));
+    for (int r = 0; r < selectorTable->rowCount(); ++r) {
+        if (any && !selected[std::size_t(r)])
+            continue;
+        cells.clear();
+        for (int c = 0; c < kSelectorColumns; ++c)
+            cells << selectorTable->item(r, c)->text();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void StudyWindow::redraw()
@@ -553,6 +715,8 @@ void StudyWindow::redraw()
     xPlot->setFigure(studyXFigure(m_curves, m_kept, m_separator));
     // The read-out names the present curves.
     const StudyPlot *shown = xPlot->hasFocus() ? xPlot : hPlot;
+    if (selectorPlot->hasFocus())
+        return;
     showReadout(shown, shown->readoutIndex());
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/SelectorPlot.h"
 #include "display/StudyPlots.h"
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QTableWidget;
 class QTimer;
 
 // One plot of the error study: a figure drawn at the widget's size, a
@@ -81,6 +83,13 @@ class StudyPlot : public QWidget
 // to four sets), Clear kept removes them. It opens on the main window's
 // own experiment (sin, central f' and three-point f'', x87).
 //
+// A third plot, "Chosen h along x", judges the ticked step selectors at
+// N + 1 points of [x0, x1] for the first computed curve (its function,
+// formula and precision): the h each picks against the band of good h a
+// sweep measures there, and a table beside the figure of each selector's
+// median and 90th-percentile ratio of its error to the best, its failures
+// and its mean evaluations of f.
+//
 // Built from plain inputs and talking back only by signals: a click in the
 // h plot sets its h, rounded to two digits, and emits meshChosen; it never
 // starts a run. Esc closes it.
@@ -93,6 +102,9 @@ class StudyWindow : public QWidget
     static constexpr int kMaxKept = 4;
     // Typed expressions are computed after this pause (ms).
     static constexpr int kTypingPause = 300;
+    // The selectors' grid intervals along x by default: 201 points compute
+    // in a few hundredths of a second with every selector.
+    static constexpr int kSelectorIntervals = 200;
 
     StudyWindow(double x, std::optional<double> meshH, double x0, double x1, char separator,
                 QWidget *parent = nullptr);
@@ -109,6 +121,7 @@ class StudyWindow : public QWidget
     // What the controls choose; empty when a field holds no number.
     std::optional<StudyChoice> choice() const;
     const StudyCurves &curves() const { return m_curves; }
+    const SelectorCurves &selectorCurves() const { return m_selectors; }
     int keptCount() const { return int(m_kept.size()); }
 
     // The controls, named for tests and for the reader.
@@ -119,7 +132,10 @@ class StudyWindow : public QWidget
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
     QPushButton *keepButton, *clearKeptButton;
-    StudyPlot *hPlot, *xPlot;
+    QListWidget *selectorList;
+    QLineEdit *selectorIntervalsField;
+    StudyPlot *hPlot, *xPlot, *selectorPlot;
+    QTableWidget *selectorTable;
     QLabel *readout;
 
   public slots:
@@ -137,12 +153,19 @@ class StudyWindow : public QWidget
 
   private:
     QWidget *buildControls();
+    QWidget *buildSelectorSection();
+    void recomputeSelectors();
+    void showSelectors();
+    void copySelectorTable() const;
     void redraw();
     void showReadout(const StudyPlot *plot, int index);
 
     char m_separator;
     std::optional<double> m_meshH;
     StudyCurves m_curves;
+    SelectorCurves m_selectors;
+    // The inputs m_selectors was computed from; equal ones skip the work.
+    std::string m_selectorInputs;
     std::vector<KeptCurves> m_kept;
     QTimer *m_typing;
 };

@@ -1,0 +1,98 @@
+#include "display/SelectorPlot.h"
+
+#include <cmath>
+
+#include "platform/NumberText.h"
+
+SelectorCurves computeSelectorCurves(const Experiment &experiment, std::string caption,
+                                     std::string experimentName, double x0, double x1, int n,
+                                     std::span<const StepSelector *const> selectors)
+{
+    SelectorCurves curves;
+    curves.caption = std::move(caption);
+    curves.experimentName = std::move(experimentName);
+    curves.selectors.assign(selectors.begin(), selectors.end());
+    curves.points = judgeSelectorsAlongX(experiment, x0, x1, n, selectors);
+    curves.summary = summarizeSelectors(curves.points, selectors);
+    return curves;
+}
+
+namespace {
+// The reason a selector failed at every point, when it is one; else empty.
+std::string failedEverywhere(const SelectorCurves &curves, std::size_t s)
+{
+    std::string reason;
+    for (const SelectorPoint &point : curves.points) {
+        const SelectorOutcome &outcome = point.outcomes[s];
+        if (!outcome.failed || outcome.choice.failure.empty() ||
+            (!reason.empty() && reason != outcome.choice.failure))
+            return {};
+        reason = outcome.choice.failure;
+    }
+    return reason;
+}
+
+std::string ratioText(double ratio, char separator)
+{
+    if (std::isnan(ratio))
+        return "\u2013";
+    return Format(std::fabs(ratio) < 1E5 ? "%1.2f" : "%1.1e", {ratio}, separator);
+}
+} // namespace
+
+Figure selectorFigure(const SelectorCurves &curves, char separator)
+{
+    Figure figure;
+    figure.title = curves.caption + ", chosen h along x: " + curves.experimentName;
+    // One character each, set as such: GCC 12 at -O3 warns wrongly on the
+    // assignment of a one-letter literal here.
+    figure.xTitle.assign(1, 'x');
+    figure.yTitle.assign(1, 'h');
+    figure.logX = false;
+    figure.separator = separator;
+    figure.markFailures = true;
+    FigureBand band;
+    band.centreName = "best h (measured)";
+    band.name.append("error within ")
+        .append(FloatToStr(kBandFactor, separator))
+        .append("\u00d7 best");
+    for (const SelectorPoint &point : curves.points) {
+        band.centre.push_back({point.x, point.bestH, point.bestFailed});
+        band.low.push_back(point.bandLow);
+        band.high.push_back(point.bandHigh);
+    }
+    figure.bands.push_back(std::move(band));
+    for (std::size_t s = 0; s < curves.selectors.size(); ++s) {
+        const StepSelector &selector = *curves.selectors[s];
+        FigureCurve curve;
+        curve.name = std::string(selector.caption);
+        if (const std::string reason = failedEverywhere(curves, s); !reason.empty())
+            curve.name.append(": ").append(reason);
+        // The colour follows the selector's row, so a line keeps its colour
+        // when others are switched off.
+        curve.style = {int(selector.id), 0, false, false};
+        for (const SelectorPoint &point : curves.points) {
+            const SelectorOutcome &outcome = point.outcomes[s];
+            curve.points.push_back({point.x, outcome.choice.h, outcome.failed});
+        }
+        figure.curves.push_back(std::move(curve));
+    }
+    return figure;
+}
+
+std::array<std::string, kSelectorColumns> selectorTableHeader()
+{
+    return {"Selector", "Median ratio", "90% ratio", "Failures", "Mean evaluations"};
+}
+
+std::vector<std::array<std::string, kSelectorColumns>>
+selectorTableRows(const SelectorCurves &curves, char separator)
+{
+    std::vector<std::array<std::string, kSelectorColumns>> rows;
+    for (const SelectorSummary &line : curves.summary)
+        rows.push_back({std::string(line.selector->caption), ratioText(line.medianRatio, separator),
+                        ratioText(line.ratio90, separator),
+                        std::to_string(line.failures) + " of " + std::to_string(line.points),
+                        Format("%1.1f", {line.meanEvaluations}, separator)});
+    return rows;
+}
