@@ -114,11 +114,13 @@ key shift+F10
 key h
 find_view "Shift+F10 over the second pane"
 
-# A click in the h plot writes an h of two digits into Mesh; the view stays.
+# A click in the h plot (the top eighth of the window, as the h plot now
+# shares the height with two more plots) writes an h of two digits into
+# Mesh; the view stays.
 before=$(mesh_text)
 [ "$before" = 0.001 ] || fail "Mesh read back as '$before', not 0.001"
 xdotool windowactivate --sync "$VIEW"
-xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH / 4))
+xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH / 8))
 sleep 0.2
 xdotool click 1
 sleep 0.5
@@ -153,7 +155,7 @@ geometry "$VIEW"
 out="$work/out"
 mkdir -p "$out"
 for name in study.png study.svg; do
-    xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH / 4))
+    xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH / 8))
     xdotool click 3
     sleep 0.3
     key s
