@@ -373,9 +373,8 @@ TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
         convertParameters(run, {c.x0, c.x1, c.n, c.h}, '.');
         prepareResults(run);
         std::vector<PointValues> expected;
-        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
-            expected.push_back(pointValues(run, i, model));
-        });
+        differenceLoop(run,
+                       [&](std::int32_t, const PointValues &point) { expected.push_back(point); });
 
         const Outcome batch = program.run(parameterOptions(c) << "--csv"
                                                               << "-");

@@ -222,7 +222,7 @@ TEST(TeeCanvas, BothCanvasesGetWhatTheStepDrawsAlone)
     run.NGrid = 500;
     run.H = 0.001;
     prepareResults(run);
-    differenceLoop(run, [](std::int32_t, const PointModel &) {});
+    differenceLoop(run, [](std::int32_t, const PointValues &) {});
 
     for (const PlotOptions options : {PlotOptions{false, true}, PlotOptions{true, true},
                                       PlotOptions{false, false}, PlotOptions{true, false}}) {

@@ -50,7 +50,7 @@ WindowPoint windowRun(double x, double h)
     prepareResults(run);
     WindowPoint point;
     try {
-        differenceLoop(run, [&](std::int32_t i, const PointModel &) {
+        differenceLoop(run, [&](std::int32_t i, const PointValues &) {
             if (i == 0)
                 point = {false, run.Diff1[0], run.Diff2[0]};
         });
