@@ -464,3 +464,58 @@ TEST_F(DifferenceRun, ArraysBeyondTheMemoryLimit)
         ::testing::ExitedWithCode(0), "");
 #endif
 }
+
+// The sequence's ends that the window reaches by Esc or by a listing too
+// large for the memory: the arrays go back before the error leaves, the
+// computing is reported ended once, and nothing is plotted.
+TEST(RunSequence, CancelAndShortageOfMemoryReleaseTheArraysFirst)
+{
+    struct Ending : RecordingRun
+    {
+        using RecordingRun::RecordingRun;
+        void showPoints(const std::string &lines, std::int64_t count,
+                        const PointValues &last) override
+        {
+            if (failShowing)
+                throw EOutOfMemory();
+            RecordingRun::showPoints(lines, count, last);
+        }
+        bool keepAlive(std::int64_t, std::int64_t) override { return cancel; }
+        void computed() override
+        {
+            ++ended;
+            arraysWhenEnded = run->Diff1.size();
+        }
+        bool cancel = false, failShowing = false;
+        int ended = 0;
+        std::size_t arraysWhenEnded = 0;
+        const RunVariables *run = nullptr;
+    };
+    struct Row
+    {
+        const char *what;
+        bool cancel, failShowing;
+        const char *message, *status;
+    } rows[] = {
+        {"cancelled", true, false, "Operation aborted", "Calculations cancelled"},
+        {"listing beyond the memory", false, true, "Out of memory", kInProgress},
+    };
+    setDecimalSeparator('.');
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        RunVariables run;
+        Ending hooks('.');
+        hooks.run = &run;
+        hooks.cancel = row.cancel;
+        hooks.failShowing = row.failShowing;
+        int plots = 0;
+        hooks.plotStep = [&](RunVariables &) { ++plots; };
+        EXPECT_EQ(startRun(run, {"0", "10", "100000", "0.001"}, true, hooks), row.message);
+        EXPECT_EQ(hooks.statusText, row.status);
+        EXPECT_EQ(hooks.ended, 1);
+        EXPECT_EQ(hooks.arraysWhenEnded, 100001u); // sized while the computing ended
+        EXPECT_EQ(run.Diff1.capacity(), 0u);
+        EXPECT_EQ(run.Diff2.capacity(), 0u);
+        EXPECT_EQ(plots, 0);
+    }
+}
