@@ -1,9 +1,8 @@
 // The window's commands of a run: Start (the run sequence with the window's
 // hooks), Clear and the plot step.
 #include <QElapsedTimer>
-#include <algorithm>
 #include <chrono>
-#include <new>
+#include <cstdint>
 #include <optional>
 #include <string>
 
