@@ -19,7 +19,6 @@
 #include "compute/RunSequence.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
-#include "display/ErrorAgainstHSvg.h"
 #include "display/ErrorPlots.h"
 #include "display/PaneFiles.h"
 #include "platform/DecimalSeparator.h"
@@ -106,23 +105,6 @@ void appendCsvRow(std::string &out, const PointValues &point)
     }
     *at++ = '\n';
     out.append(row, at);
-}
-
-// A mesh width's line of the sweep: h<TAB>err1<TAB>err2, "fail" for the
-// errors of a point whose computation failed.
-void appendSweepLine(std::string &out, const SweepPoint &point)
-{
-    char line[3 * 32];
-    char *at = writeNumber(line, point.h);
-    for (const double error : {point.err1, point.err2}) {
-        *at++ = '\t';
-        if (point.failed)
-            at = std::copy_n("fail", 4, at);
-        else
-            at = writeNumber(at, error);
-    }
-    *at++ = '\n';
-    out.append(line, at);
 }
 
 // A number of the command line converted as a field's text is, with "."
@@ -277,23 +259,8 @@ int sweep(const BatchOptions &options, OutputFile &out, int err)
     // parameter file is read, with its errors, whether or not it is drawn.
     const std::optional<double> meshH = meshLineWidth(parameterTexts(options, separator).Mesh, '.');
 
-    const HSweep errors =
-        sweepErrors(x, meshWidths(from, to, options.hPoints.value_or(kSweepPoints)));
-    for (const SweepPoint &point : errors.points) {
-        appendSweepLine(out.buffer(), point);
-        out.written();
-    }
-    out.flush();
-
-    if (options.plot) {
-        const QSize size = options.sizeGiven ? QSize(options.width, options.height)
-                                             : QSize(kErrorAgainstHWidth, kErrorAgainstHHeight);
-        const std::string bytes =
-            isSvgName(*options.plot)
-                ? errorAgainstHSvg(errors, meshH, size, separator)
-                : pngBytes(errorAgainstHImage(errors, meshH, size, 1, separator));
-        checkInOut(replaceFileContents(*options.plot, bytes));
-    }
+    writeMainWindowSweep(options, out, x,
+                         meshWidths(from, to, options.hPoints.value_or(kSweepPoints)), meshH);
     return kExitDone;
 }
 } // namespace
