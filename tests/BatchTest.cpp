@@ -539,7 +539,7 @@ TEST_F(Batch, OutputFiles)
 // for the arrays to limits where they fit with little to spare.
 TEST_F(Batch, ShortOfMemoryEndsWithTheMessage)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #endif
     for (const quint64 limit : {120000000ull, 164000000ull, 200000000ull}) {

@@ -286,7 +286,10 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
                   })),
                   kPaneEntries);
 
-        QCursor::setPos(pane->mapToGlobal(inside));
+        const QPoint overPane = pane->mapToGlobal(inside);
+        QCursor::setPos(overPane);
+        // The pointer's move reaches the window asynchronously.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == overPane; }));
         EXPECT_EQ(firstTwo(menuOpenedBy(
                       [&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); })),
                   kPaneEntries);

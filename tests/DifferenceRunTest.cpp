@@ -443,7 +443,7 @@ TEST_F(DifferenceRun, GridTooLargeForTheArrays)
 
 TEST_F(DifferenceRun, ArraysBeyondTheMemoryLimit)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -331,7 +331,7 @@ void limitAddressSpace(std::uint64_t bytes)
 // nothing to spare, and a shown run whose listing outgrows the room.
 TEST(ParallelRun, ShortOfMemoryStartEndsInTheOutOfMemoryBox)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -396,7 +396,7 @@ TEST(ParallelRun, ShortOfMemoryStartEndsInTheOutOfMemoryBox)
 // thread starts within the limit and the listing of its chunk does not fit.
 TEST(ParallelRun, AWorkerShortOfMemoryFailsTheRun)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
