@@ -29,7 +29,7 @@ void BM_RunHidden(benchmark::State &state)
         setResultLength(grid.Diff1, grid.NGrid);
         setResultLength(grid.Diff2, grid.NGrid);
         grid.Dx = gridStep(grid.X0, grid.X1, grid.NGrid);
-        differenceLoop(grid, [](std::int32_t, const PointModel &) {});
+        differenceLoop(grid, [](std::int32_t, const PointValues &) {});
         benchmark::DoNotOptimize(grid.Diff2[grid.NGrid]);
         releaseResults(grid.Diff1);
         releaseResults(grid.Diff2);

@@ -34,7 +34,7 @@ const Grid &gridData()
         setResultLength(g.Diff1, g.NGrid);
         setResultLength(g.Diff2, g.NGrid);
         g.Dx = gridStep(g.X0, g.X1, g.NGrid);
-        differenceLoop(g, [](std::int32_t, const PointModel &) {});
+        differenceLoop(g, [](std::int32_t, const PointValues &) {});
         return g;
     }();
     return grid;
@@ -56,7 +56,7 @@ void BM_GridLoop(benchmark::State &state)
     setResultLength(grid.Diff2, grid.NGrid);
     grid.Dx = gridStep(grid.X0, grid.X1, grid.NGrid);
     for (auto _ : state) {
-        differenceLoop(grid, [](std::int32_t, const PointModel &) {});
+        differenceLoop(grid, [](std::int32_t, const PointValues &) {});
         benchmark::DoNotOptimize(grid.Diff2[grid.NGrid]);
     }
     state.SetItemsProcessed(state.iterations() * (grid.NGrid + 1));

@@ -5,11 +5,11 @@
 #include "OffscreenBenchmarkMain.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
+#include "experiments/Study.h"
 
-// The sweep behind "Error against h": K = 400 mesh widths at one x, each a
-// grid point of the run (four model calls) and the four model errors. The
-// view recomputes it whenever its x changes, so it must stay far below a
-// display frame.
+// The main window's sweep over h (the batch command's plain --sweep-h): K =
+// 400 mesh widths at one x, the central and three-point differences of sin
+// in x87 through the experiment engine, and their models at every width.
 
 namespace {
 void BM_Sweep(benchmark::State &state)
@@ -17,8 +17,8 @@ void BM_Sweep(benchmark::State &state)
     const double x = state.range(0) == 0 ? 1.0 : 1E5;
     const std::vector<double> widths = meshWidths(1E-16, 1, 400);
     for (auto _ : state) {
-        HSweep sweep = sweepErrors(x, widths);
-        benchmark::DoNotOptimize(sweep.best1.error);
+        ModelledSweep sweep = mainWindowSweep(x, widths);
+        benchmark::DoNotOptimize(sweep.curves[0].best.error);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(widths.size()));
 }
@@ -35,7 +35,7 @@ BENCHMARK(BM_MeshWidths)->Unit(benchmark::kMicrosecond);
 // The picture of the view at its default size, at ratio 1 and 2.
 void BM_Picture(benchmark::State &state)
 {
-    const HSweep sweep = sweepErrors(1, meshWidths(1E-16, 1, 400));
+    const ModelledSweep sweep = mainWindowSweep(1, meshWidths(1E-16, 1, 400));
     const qreal ratio = qreal(state.range(0));
     for (auto _ : state) {
         const QImage image = errorAgainstHImage(sweep, 1E-3, QSize(820, 560), ratio, '.');

@@ -22,8 +22,6 @@
 #include "Menus.h"
 #include "ModalWatcher.h"
 #include "app/MainWindow.h"
-#include "display/ErrorAgainstHDescription.h"
-#include "display/ErrorAgainstHPlot.h"
 #include "display/PaneDescription.h"
 #include "platform/DecimalSeparator.h"
 #include "views/StudyWindow.h"
@@ -385,70 +383,6 @@ TEST(Accessibility, BoxesReadAsDialogsWithTheirTexts)
     EXPECT_TRUE(notFoundTexts.contains(QStringLiteral("File not found")));
     EXPECT_TRUE(notFoundTexts.contains(QStringLiteral("Error")));
     closeBoxes({notFound});
-}
-
-// The picture of "Error against h" in words: the marks of both curves, the
-// Mesh field's h and the note under the plot, as the picture writes them.
-TEST(ErrorAgainstHDescription, SaysTheBestHOfEachCurveTheMeshWidthAndThePointsLeftOut)
-{
-    HSweep sweep;
-    sweep.x = 1;
-    sweep.points.resize(400);
-    sweep.best1 = {120, 8.1e-6, 1.7e-13};
-    sweep.best2 = {170, 1.4e-4, 8.8e-10};
-    HSweep failing = sweep;
-    failing.failures = 3;
-    HSweep halfFailed = sweep;
-    halfFailed.best2 = {};
-    halfFailed.failures = 200;
-    HSweep allFailed = sweep;
-    allFailed.best1 = allFailed.best2 = {};
-    allFailed.failures = 400;
-    const struct
-    {
-        const char *name;
-        const HSweep &sweep;
-        std::optional<std::string> mesh;
-        char separator;
-        const char *description;
-    } rows[] = {
-        {"default", sweep, "0.001", '.',
-         "|f'-g1|: best h \u2248 8.1E-006, error 1.7E-013; |f''-g2|: best h \u2248 1.4E-004, "
-         "error 8.8E-010; Mesh width 0.001; Points left out (computation failed): 0 of 400"},
-        // No number in the Mesh field: no dashed line, nothing said of it.
-        {"no mesh", failing, std::nullopt, '.',
-         "|f'-g1|: best h \u2248 8.1E-006, error 1.7E-013; |f''-g2|: best h \u2248 1.4E-004, "
-         "error 8.8E-010; Points left out (computation failed): 3 of 400"},
-        // The field's text as typed, with the user's decimal comma.
-        {"comma", sweep, "1E-5", ',',
-         "|f'-g1|: best h \u2248 8,1E-006, error 1,7E-013; |f''-g2|: best h \u2248 1,4E-004, "
-         "error 8,8E-010; Mesh width 1E-5; Points left out (computation failed): 0 of 400"},
-        // A curve whose every point failed has no mark.
-        {"second curve failed", halfFailed, "0.001", '.',
-         "|f'-g1|: best h \u2248 8.1E-006, error 1.7E-013; |f''-g2|: no point; "
-         "Mesh width 0.001; Points left out (computation failed): 200 of 400"},
-        {"all failed", allFailed, std::nullopt, '.',
-         "|f'-g1|: no point; |f''-g2|: no point; Points left out (computation failed): 400 of "
-         "400"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(errorAgainstHDescription(row.sweep, row.mesh, row.separator), row.description);
-    }
-
-    const struct
-    {
-        double x;
-        char separator;
-        const char *name;
-    } names[] = {{1, '.', "Error against h at x = 1"},
-                 {-0.001, '.', "Error against h at x = -0.001"},
-                 {4.96, ',', "Error against h at x = 4,96"},
-                 {1e-5, '.', "Error against h at x = 1E-5"}};
-    for (const auto &row : names) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(errorAgainstHName(row.x, row.separator), row.name);
-    }
 }
 
 // The panes' menus are named after their panes, the listing's after the

@@ -294,7 +294,7 @@ TEST_F(BadInput, HugeAndTinyNumbers)
 // (No fixture: the child ends without cleaning up.)
 TEST(BadInputGrid, JustBelowTheLimitIsAllocated)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

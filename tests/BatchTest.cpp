@@ -26,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
+#include "Sanitizers.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
@@ -373,9 +374,8 @@ TEST_F(Batch, CsvRowsReadBackToTheRunsBits)
         convertParameters(run, {c.x0, c.x1, c.n, c.h}, '.');
         prepareResults(run);
         std::vector<PointValues> expected;
-        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
-            expected.push_back(pointValues(run, i, model));
-        });
+        differenceLoop(run,
+                       [&](std::int32_t, const PointValues &point) { expected.push_back(point); });
 
         const Outcome batch = program.run(parameterOptions(c) << "--csv"
                                                               << "-");
@@ -539,7 +539,7 @@ TEST_F(Batch, OutputFiles)
 // for the arrays to limits where they fit with little to spare.
 TEST_F(Batch, ShortOfMemoryEndsWithTheMessage)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #endif
     for (const quint64 limit : {120000000ull, 164000000ull, 200000000ull}) {
@@ -597,6 +597,7 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
         SCOPED_TRACE(std::string(row.x) + " " + row.range.join(' ').toStdString());
         const double x = storeDouble(StrToFloat(row.x, '.'));
         const std::vector<double> widths = meshWidths(row.from, row.to, row.count);
+        const ModelledSweep sweep = mainWindowSweep(x, widths);
 
         const Outcome batch = program.run(QStringList{"--sweep-h", row.x} + row.range);
         EXPECT_EQ(batch.status, kExitDone);
@@ -606,7 +607,14 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
         int failed = 0;
         for (std::size_t k = 0; k < widths.size(); ++k) {
             SCOPED_TRACE(lines[k]);
-            const SweepPoint point = sweepPoint(x, widths[k]);
+            const ErrorPoint &first = sweep.curves.at(0).points[k];
+            const ErrorPoint &second = sweep.curves.at(1).points[k];
+            ASSERT_EQ(first.failed, second.failed);
+            const struct
+            {
+                double err1, err2;
+                bool failed;
+            } point{first.error, second.error, first.failed};
             failed += point.failed;
             const char *at = lines[k].c_str();
             char *end = nullptr;
@@ -650,7 +658,7 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
 // holds the picture's title line and the window's title.
 TEST_F(Batch, SweepPlotIsTheViewsPicture)
 {
-    const HSweep sweep = sweepErrors(1, meshWidths(1E-16, 1, 400));
+    const ModelledSweep sweep = mainWindowSweep(1, meshWidths(1E-16, 1, 400));
     const struct
     {
         QStringList size;

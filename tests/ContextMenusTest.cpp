@@ -222,7 +222,7 @@ TEST(TeeCanvas, BothCanvasesGetWhatTheStepDrawsAlone)
     run.NGrid = 500;
     run.H = 0.001;
     prepareResults(run);
-    differenceLoop(run, [](std::int32_t, const PointModel &) {});
+    differenceLoop(run, [](std::int32_t, const PointValues &) {});
 
     for (const PlotOptions options : {PlotOptions{false, true}, PlotOptions{true, true},
                                       PlotOptions{false, false}, PlotOptions{true, false}}) {
@@ -286,7 +286,10 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
                   })),
                   kPaneEntries);
 
-        QCursor::setPos(pane->mapToGlobal(inside));
+        const QPoint overPane = pane->mapToGlobal(inside);
+        QCursor::setPos(overPane);
+        // The pointer's move reaches the window asynchronously.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == overPane; }));
         EXPECT_EQ(firstTwo(menuOpenedBy(
                       [&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); })),
                   kPaneEntries);

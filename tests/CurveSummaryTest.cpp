@@ -7,6 +7,7 @@
 
 #include "compute/CurveSummary.h"
 #include "compute/Sweep.h"
+#include "experiments/Study.h"
 
 namespace {
 // A model curve over the given widths: c h^p + r / h^q.
@@ -159,14 +160,13 @@ TEST(CurveSummary, SlopeOfAPowerLaw)
 // left of the valley; the robust best h lands in the valley, near 8E-6.
 TEST(CurveSummary, RobustBestHOfTheWindowsCurveAtX102)
 {
-    const HSweep sweep = sweepErrors(1.02, meshWidths(kSweepFrom, kSweepTo, kSweepPoints));
-    std::vector<ErrorPoint> curve;
-    for (const SweepPoint &point : sweep.points)
-        curve.push_back({point.h, point.err1, point.failed});
+    const ModelledSweep sweep =
+        mainWindowSweep(1.02, meshWidths(kSweepFrom, kSweepTo, kSweepPoints));
+    const std::vector<ErrorPoint> &curve = sweep.curves.at(0).points;
     const RobustBest best = robustBestH(curve);
     ASSERT_GE(best.index, 0);
     // The plain minimum is a lucky sample well left of the valley.
-    EXPECT_LT(sweep.best1.h, 2E-6);
+    EXPECT_LT(smallestError(curve).h, 2E-6);
     EXPECT_GT(best.h, 4E-6);
     EXPECT_LT(best.h, 1.6E-5);
     // The valley of the models: h* = (3 eps |sin x| / |cos x|)^(1/3), the

@@ -5,13 +5,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
+#include "RecordingRun.h"
 #include "Sanitizers.h"
-#include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Model.h"
 #include "platform/DecimalSeparator.h"
@@ -44,7 +45,9 @@ std::string describe(const Fields &fields)
     return std::string(fields.x0) + " " + fields.x1 + " " + fields.n + " " + fields.h;
 }
 
-// A window with its four parameter fields filled; "Hide results" as given.
+// Start's run sequence over one set of run variables, with the four
+// parameter texts and "Hide results" as entered; what the window would show
+// is recorded.
 class DifferenceRun : public ::testing::Test
 {
   protected:
@@ -53,32 +56,22 @@ class DifferenceRun : public ::testing::Test
 
     void enter(const Fields &fields, bool hide = true)
     {
-        form.BegX->setText(QString::fromLatin1(fields.x0));
-        form.EndX->setText(QString::fromLatin1(fields.x1));
-        form.GridN->setText(QString::fromLatin1(fields.n));
-        form.Mesh->setText(QString::fromLatin1(fields.h));
-        form.CheckBox1->setChecked(hide);
+        m_texts = {fields.x0, fields.x1, fields.n, fields.h};
+        m_hide = hide;
     }
 
     // Runs Start and gives the message of the error that left it ("" if none).
     std::string start()
     {
-        try {
-            form.Start1Click(nullptr);
-        } catch (const Exception &error) {
-            return error.what();
-        }
-        return {};
+        // The reset before each run: a blank display.
+        m_shown.emplace(DecimalSeparator());
+        return startRun(run, m_texts, !m_hide, *m_shown);
     }
 
-    QStringList listing() const
-    {
-        const QString text = form.Memo1->toPlainText();
-        return form.Memo1->document()->isEmpty() ? QStringList() : text.split(u'\n');
-    }
-    std::string status() const { return form.StatusBar1->SimpleText().toStdString(); }
-    std::string valueX() const { return form.ValueX->text().toStdString(); }
-    std::string valueF() const { return form.ValueF->text().toStdString(); }
+    QStringList listing() const { return m_shown->lines(); }
+    std::string status() const { return m_shown->statusText; }
+    std::string valueX() const { return m_shown->valueX; }
+    std::string valueF() const { return m_shown->valueF; }
 
     // The display as the run's reset leaves it.
     void expectBlankResults()
@@ -88,7 +81,12 @@ class DifferenceRun : public ::testing::Test
         EXPECT_TRUE(listing().isEmpty());
     }
 
-    TForm1 form;
+    RunVariables run;
+
+  private:
+    ParameterTexts m_texts = initialParameterTexts();
+    bool m_hide = true; // the box is ticked as the window starts
+    std::optional<RecordingRun> m_shown;
 };
 
 const char *const kCompleted = "Now you could change the parameters";
@@ -172,7 +170,7 @@ TEST(DifferenceKernel, SameBitsAsTheModelCallsInTheirStatedOrder)
         grid.NGrid = 997;
         grid.Diff1.resize(998);
         grid.Diff2.resize(998);
-        differenceLoop(grid, [&](std::int32_t i, const PointModel &model) {
+        differenceLoop(grid, [&](std::int32_t i, const PointValues &point) {
             SCOPED_TRACE(testing::Message() << "h " << h << " i " << i);
             double d1, d2, diff1, diff2;
             reference(grid.X, h, d1, d2, diff1, diff2);
@@ -180,8 +178,8 @@ TEST(DifferenceKernel, SameBitsAsTheModelCallsInTheirStatedOrder)
             ASSERT_EQ(bits(grid.D2), bits(d2));
             ASSERT_EQ(bits(grid.Diff1[i]), bits(diff1));
             ASSERT_EQ(bits(grid.Diff2[i]), bits(diff2));
-            ASSERT_EQ(bits(model.f), bits(F(grid.X)));
-            ASSERT_EQ(bits(model.g1), bits(G1(grid.X)));
+            ASSERT_EQ(bits(point.f), bits(F(grid.X)));
+            ASSERT_EQ(bits(point.g1), bits(G1(grid.X)));
         });
     }
 }
@@ -190,15 +188,15 @@ TEST_F(DifferenceRun, DefaultParametersHidden)
 {
     EXPECT_EQ(start(), "");
     EXPECT_EQ(status(), kCompleted);
-    EXPECT_EQ(form.Run.X0, 0);
-    EXPECT_EQ(form.Run.X1, 10);
-    EXPECT_EQ(form.Run.NGrid, 500);
-    EXPECT_EQ(form.Run.H, 0.001);
-    EXPECT_EQ(bits(form.Run.Dx), bits(0.02));
+    EXPECT_EQ(run.X0, 0);
+    EXPECT_EQ(run.X1, 10);
+    EXPECT_EQ(run.NGrid, 500);
+    EXPECT_EQ(run.H, 0.001);
+    EXPECT_EQ(bits(run.Dx), bits(0.02));
     expectBlankResults();
     // Emptied, memory given back.
-    EXPECT_EQ(form.Run.Diff1.capacity(), 0u);
-    EXPECT_EQ(form.Run.Diff2.capacity(), 0u);
+    EXPECT_EQ(run.Diff1.capacity(), 0u);
+    EXPECT_EQ(run.Diff2.capacity(), 0u);
 }
 
 TEST_F(DifferenceRun, ShownRunsListEveryPointAndEndOnTheLast)
@@ -306,14 +304,14 @@ TEST_F(DifferenceRun, ChecksInTheirOrder)
         EXPECT_EQ(start(), "");
         EXPECT_EQ(status(), row.status);
         expectBlankResults();
-        EXPECT_TRUE(form.Run.Diff1.empty());
-        EXPECT_TRUE(form.Run.Diff2.empty());
+        EXPECT_TRUE(run.Diff1.empty());
+        EXPECT_TRUE(run.Diff2.empty());
     }
     // The parameters keep what the failed run read.
-    EXPECT_EQ(form.Run.X0, 0);
-    EXPECT_EQ(form.Run.X1, 10);
-    EXPECT_EQ(form.Run.NGrid, 500);
-    EXPECT_EQ(bits(form.Run.H), bits(0.0));
+    EXPECT_EQ(run.X0, 0);
+    EXPECT_EQ(run.X1, 10);
+    EXPECT_EQ(run.NGrid, 500);
+    EXPECT_EQ(bits(run.H), bits(0.0));
 }
 
 TEST_F(DifferenceRun, SubnormalAndHugeMeshWidthsRunToTheEnd)
@@ -333,13 +331,13 @@ TEST_F(DifferenceRun, SubnormalAndHugeMeshWidthsRunToTheEnd)
         enter({row.x0, row.x1, "10", row.hText});
         EXPECT_EQ(start(), "");
         EXPECT_EQ(status(), kCompleted);
-        EXPECT_EQ(bits(form.Run.H), bits(row.h));
+        EXPECT_EQ(bits(run.H), bits(row.h));
     }
     // At the last point of the 1e200 run s / 1e400 is below the smallest
     // subnormal.
     enter({"0", "1", "1", "1e200"});
     EXPECT_EQ(start(), "");
-    EXPECT_EQ(form.Run.D2, 0);
+    EXPECT_EQ(run.D2, 0);
 }
 
 TEST_F(DifferenceRun, ErrorsBeforeTheLoop)
@@ -368,14 +366,14 @@ TEST_F(DifferenceRun, ErrorsBeforeTheLoop)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(describe(row.fields));
-        form.Run.Diff1.clear();
-        form.Run.Diff2.clear();
+        run.Diff1.clear();
+        run.Diff2.clear();
         enter(row.fields, false);
         EXPECT_EQ(start(), row.message);
         EXPECT_EQ(status(), kInProgress);
         expectBlankResults();
-        EXPECT_EQ(form.Run.Diff1.size(), row.arrays);
-        EXPECT_EQ(form.Run.Diff2.size(), row.arrays);
+        EXPECT_EQ(run.Diff1.size(), row.arrays);
+        EXPECT_EQ(run.Diff2.size(), row.arrays);
     }
 }
 
@@ -383,10 +381,10 @@ TEST_F(DifferenceRun, FieldsReadBeforeAConversionErrorKeepTheirValues)
 {
     enter({"1", "2", "3", "zz"});
     EXPECT_EQ(start(), "'zz' is not a valid floating point value");
-    EXPECT_EQ(form.Run.X0, 1);
-    EXPECT_EQ(form.Run.X1, 2);
-    EXPECT_EQ(form.Run.NGrid, 3);
-    EXPECT_EQ(bits(form.Run.H), bits(0.0));
+    EXPECT_EQ(run.X0, 1);
+    EXPECT_EQ(run.X1, 2);
+    EXPECT_EQ(run.NGrid, 3);
+    EXPECT_EQ(bits(run.H), bits(0.0));
 }
 
 TEST_F(DifferenceRun, ErrorInTheLoopLeavesWhatWasShown)
@@ -404,18 +402,18 @@ TEST_F(DifferenceRun, ErrorInTheLoopLeavesWhatWasShown)
     EXPECT_EQ(valueX(), "4.25E307");
     EXPECT_EQ(valueF(), FloatToStr(F(4.25e307), '.'));
     // The arrays stay allocated, NGrid + 1 elements ...
-    EXPECT_EQ(form.Run.Diff1.size(), 5u);
-    EXPECT_EQ(form.Run.Diff2.size(), 5u);
+    EXPECT_EQ(run.Diff1.size(), 5u);
+    EXPECT_EQ(run.Diff2.size(), 5u);
 
     // ... through a run stopped by a check, until a run completes.
     enter({"0", "10", "500", "0"});
     EXPECT_EQ(start(), "");
-    EXPECT_EQ(form.Run.Diff1.size(), 5u);
-    EXPECT_EQ(form.Run.Diff2.size(), 5u);
+    EXPECT_EQ(run.Diff1.size(), 5u);
+    EXPECT_EQ(run.Diff2.size(), 5u);
     enter({"0", "10", "500", "0.001"});
     EXPECT_EQ(start(), "");
-    EXPECT_TRUE(form.Run.Diff1.empty());
-    EXPECT_TRUE(form.Run.Diff2.empty());
+    EXPECT_TRUE(run.Diff1.empty());
+    EXPECT_TRUE(run.Diff2.empty());
 }
 
 TEST_F(DifferenceRun, SecondDerivativeOverflowNextToZero)
@@ -424,11 +422,11 @@ TEST_F(DifferenceRun, SecondDerivativeOverflowNextToZero)
     // different spacing, and s / (h * h) exceeds the Double range.
     enter({"9.332636185032189e-302", "1", "1", "1e-315"}, false);
     EXPECT_EQ(start(), "Floating point overflow");
-    EXPECT_EQ(bits(form.Run.X), bits(0x1p-1000));
-    EXPECT_GT(form.Run.D1, 0.99); // stored before the overflow
-    EXPECT_LT(form.Run.D1, 1.01);
+    EXPECT_EQ(bits(run.X), bits(0x1p-1000));
+    EXPECT_GT(run.D1, 0.99); // stored before the overflow
+    EXPECT_LT(run.D1, 1.01);
     expectBlankResults();
-    EXPECT_EQ(form.Run.Diff1.size(), 2u);
+    EXPECT_EQ(run.Diff1.size(), 2u);
 }
 
 TEST_F(DifferenceRun, GridTooLargeForTheArrays)
@@ -438,14 +436,14 @@ TEST_F(DifferenceRun, GridTooLargeForTheArrays)
         enter({"0", "10", n, "0.001"});
         EXPECT_EQ(start(), "Range check error");
         EXPECT_EQ(status(), kInProgress);
-        EXPECT_EQ(form.Run.Diff1.capacity(), 0u);
-        EXPECT_EQ(form.Run.Diff2.capacity(), 0u);
+        EXPECT_EQ(run.Diff1.capacity(), 0u);
+        EXPECT_EQ(run.Diff2.capacity(), 0u);
     }
 }
 
 TEST_F(DifferenceRun, ArraysBeyondTheMemoryLimit)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -465,4 +463,59 @@ TEST_F(DifferenceRun, ArraysBeyondTheMemoryLimit)
         },
         ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// The sequence's ends that the window reaches by Esc or by a listing too
+// large for the memory: the arrays go back before the error leaves, the
+// computing is reported ended once, and nothing is plotted.
+TEST(RunSequence, CancelAndShortageOfMemoryReleaseTheArraysFirst)
+{
+    struct Ending : RecordingRun
+    {
+        using RecordingRun::RecordingRun;
+        void showPoints(const std::string &lines, std::int64_t count,
+                        const PointValues &last) override
+        {
+            if (failShowing)
+                throw EOutOfMemory();
+            RecordingRun::showPoints(lines, count, last);
+        }
+        bool keepAlive(std::int64_t, std::int64_t) override { return cancel; }
+        void computed() override
+        {
+            ++ended;
+            arraysWhenEnded = run->Diff1.size();
+        }
+        bool cancel = false, failShowing = false;
+        int ended = 0;
+        std::size_t arraysWhenEnded = 0;
+        const RunVariables *run = nullptr;
+    };
+    struct Row
+    {
+        const char *what;
+        bool cancel, failShowing;
+        const char *message, *status;
+    } rows[] = {
+        {"cancelled", true, false, "Operation aborted", "Calculations cancelled"},
+        {"listing beyond the memory", false, true, "Out of memory", kInProgress},
+    };
+    setDecimalSeparator('.');
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        RunVariables run;
+        Ending hooks('.');
+        hooks.run = &run;
+        hooks.cancel = row.cancel;
+        hooks.failShowing = row.failShowing;
+        int plots = 0;
+        hooks.plotStep = [&](RunVariables &) { ++plots; };
+        EXPECT_EQ(startRun(run, {"0", "10", "100000", "0.001"}, true, hooks), row.message);
+        EXPECT_EQ(hooks.statusText, row.status);
+        EXPECT_EQ(hooks.ended, 1);
+        EXPECT_EQ(hooks.arraysWhenEnded, 100001u); // sized while the computing ended
+        EXPECT_EQ(run.Diff1.capacity(), 0u);
+        EXPECT_EQ(run.Diff2.capacity(), 0u);
+        EXPECT_EQ(plots, 0);
+    }
 }

@@ -18,6 +18,7 @@
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/StudyFigure.h"
+#include "experiments/Study.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
 #include "views/StudyWindow.h"
@@ -245,7 +246,7 @@ TEST_F(ErrorAgainstHView, TheMeshLineFollowsTheMeshField)
 // difference is 0, so the blue curve runs along it.
 TEST(ErrorAgainstHPicture, ZeroErrorsRunAlongTheBottomEdgeAndTheImageIsCrispAtRatioTwo)
 {
-    const HSweep sweep = sweepErrors(0, meshWidths(1E-16, 1, 400));
+    const ModelledSweep sweep = mainWindowSweep(0, meshWidths(1E-16, 1, 400));
     const QSize size(600, 400);
     const QImage image = errorAgainstHImage(sweep, std::nullopt, size, 2, '.');
     EXPECT_EQ(image.size(), QSize(1200, 800));

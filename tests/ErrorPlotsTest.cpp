@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "RecordingRun.h"
 #include "compute/DifferenceRun.h"
+#include "display/ErrorPlots.h"
 #include "display/NearestInteger.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
@@ -18,10 +20,9 @@
 namespace {
 using Pixels = std::set<std::pair<int, int>>;
 
-Pixels pixelsOf(TImage *pane, TColor colour)
+Pixels pixelsOf(const TCanvas &canvas, TColor colour)
 {
     Pixels result;
-    const TCanvas &canvas = pane->Canvas();
     for (int y = 0; y < canvas.Height(); ++y)
         for (int x = 0; x < canvas.Width(); ++x)
             if (canvas.pixel(x, y) == colour)
@@ -48,16 +49,40 @@ std::string failureOf(const std::function<void()> &step)
 }
 
 // The eight axis labels in the order the plot step writes them.
-std::vector<std::string> labelsOf(const TForm1 &form)
+std::vector<std::string> labelsOf(const AxisLabels &labels)
 {
-    std::vector<std::string> texts;
-    for (const TLabel *label : {form.L_D1xmin, form.L_D1xmax, form.L_D2xmin, form.L_D2xmax,
-                                form.L_D1min, form.L_D1max, form.L_D2min, form.L_D2max})
-        texts.push_back(label->text().toStdString());
-    return texts;
+    return {labels.D1xmin, labels.D1xmax, labels.D2xmin, labels.D2xmax,
+            labels.D1min,  labels.D1max,  labels.D2min,  labels.D2max};
 }
 
-// A window after the reset that begins a run, with "." as the separator.
+// The two panes of the plot step and its labels, as the reset that begins a
+// run leaves them: panes of the window's size, framed, the labels blank.
+struct Panes
+{
+    Panes(int height1 = 185, int height2 = 185) : pane1(321, height1), pane2(321, height2)
+    {
+        reset();
+    }
+
+    // The display reset of Clear and Start.
+    void reset()
+    {
+        resetPane(pane1);
+        resetPane(pane2);
+        labels = blankAxisLabels();
+    }
+
+    // The plot step over `run` with the check boxes' options; the labels
+    // change only when it succeeds.
+    void plot(RunVariables &run) { labels = plotErrors(run, pane1, pane2, options, '.'); }
+
+    TCanvas pane1, pane2;
+    PlotOptions options; // "Log scale" off, "Lines" on, as the window starts
+    AxisLabels labels = blankAxisLabels();
+};
+
+// The plot step after the reset that begins a run, with "." as the
+// separator.
 class ErrorPlots : public ::testing::Test
 {
   protected:
@@ -65,33 +90,37 @@ class ErrorPlots : public ::testing::Test
     {
         m_separator = DecimalSeparator();
         setDecimalSeparator('.');
-        form.Clear1Click(nullptr);
     }
     void TearDown() override { setDecimalSeparator(m_separator); }
 
     // The run variables as a run over [x0, x1] leaves them for the plot step.
     void setRun(double x0, double x1, std::vector<double> diff1, std::vector<double> diff2)
     {
-        form.Run.X0 = x0;
-        form.Run.X1 = x1;
-        form.Run.NGrid = std::int32_t(diff1.size()) - 1;
-        form.Run.Dx = gridStep(x0, x1, form.Run.NGrid);
-        form.Run.Diff1.assign(diff1.begin(), diff1.end());
-        form.Run.Diff2.assign(diff2.begin(), diff2.end());
+        run.X0 = x0;
+        run.X1 = x1;
+        run.NGrid = std::int32_t(diff1.size()) - 1;
+        run.Dx = gridStep(x0, x1, run.NGrid);
+        run.Diff1.assign(diff1.begin(), diff1.end());
+        run.Diff2.assign(diff2.begin(), diff2.end());
     }
 
+    // Start's run sequence with results hidden, plotting into the panes
+    // after their reset; raises the error that ends it.
     void startRun(const char *x0, const char *x1, const char *n, const char *h)
     {
-        form.BegX->setText(QString::fromLatin1(x0));
-        form.EndX->setText(QString::fromLatin1(x1));
-        form.GridN->setText(QString::fromLatin1(n));
-        form.Mesh->setText(QString::fromLatin1(h));
-        form.Start1Click(nullptr);
+        panes.reset();
+        shown.emplace('.');
+        shown->plotStep = [this](RunVariables &plotted) { panes.plot(plotted); };
+        RunRequest request;
+        request.texts = {x0, x1, n, h};
+        runSequence(run, request, *shown);
     }
 
-    std::vector<std::string> labels() const { return labelsOf(form); }
+    std::vector<std::string> labels() const { return labelsOf(panes.labels); }
 
-    TForm1 form;
+    RunVariables run;
+    Panes panes;
+    std::optional<RecordingRun> shown;
 
   private:
     char m_separator = '.';
@@ -112,7 +141,7 @@ RunData gridData(double x0, double x1, std::int32_t nGrid, double h)
     run.Dx = gridStep(x0, x1, nGrid);
     setResultLength(run.Diff1, nGrid);
     setResultLength(run.Diff2, nGrid);
-    differenceLoop(run, [](std::int32_t, const PointModel &) {});
+    differenceLoop(run, [](std::int32_t, const PointValues &) {});
     return run;
 }
 
@@ -175,32 +204,31 @@ TEST(NearestInteger, RoundsToTheNearestWithTiesToEven)
 TEST(ErrorPlotPixels, LandOnRoundedColumnsAndRowsWithTiesToEven)
 {
     // Plot 2 on a lower pane: its rows follow its own height (baseline 63).
-    TForm1 form;
-    form.Difference2->resize(321, 61);
-    form.Clear1Click(nullptr);
-    form.CheckBox3->setChecked(false);
-    form.Run.X0 = -4;
-    form.Run.X1 = 640;
-    form.Run.NGrid = 4;
-    form.Run.Dx = 161;
-    form.Run.Diff1 = {373, 10, 8, 6, 1};  // range 372: 186 / 372 = 0.5
-    form.Run.Diff2 = {0, 124, 7, 6, 124}; // range 124: 62 / 124 = 0.5
-    form.PlotErrors();
+    Panes panes(185, 61);
+    panes.options.lines = false;
+    RunVariables run;
+    run.X0 = -4;
+    run.X1 = 640;
+    run.NGrid = 4;
+    run.Dx = 161;
+    run.Diff1 = {373, 10, 8, 6, 1};  // range 372: 186 / 372 = 0.5
+    run.Diff2 = {0, 124, 7, 6, 124}; // range 124: 62 / 124 = 0.5
+    panes.plot(run);
 
     // Plot 1: (0, 187 - 186), (80.5 -> 80, 187 - 4.5 -> 183), (161, 187 - 3.5 -> 183),
     // (241.5 -> 242, 187 - 2.5 -> 185: below the bitmap), (322, 187): beyond it.
-    EXPECT_EQ(pixelsOf(form.Difference1, clRed), (Pixels{{0, 1}, {80, 183}, {161, 183}}));
+    EXPECT_EQ(pixelsOf(panes.pane1, clRed), (Pixels{{0, 1}, {80, 183}, {161, 183}}));
     // Plot 2: (0, 63): below; (80, 63 - 62); (161, 63 - 3.5 -> 59); (242, 63 - 3);
     // (322, 1): beyond the right edge.
-    EXPECT_EQ(pixelsOf(form.Difference2, clBlue), (Pixels{{80, 1}, {161, 59}, {242, 60}}));
-    EXPECT_EQ(pixelsOf(form.Difference1, clBlue), Pixels{});
-    EXPECT_EQ(pixelsOf(form.Difference2, clRed), Pixels{});
+    EXPECT_EQ(pixelsOf(panes.pane2, clBlue), (Pixels{{80, 1}, {161, 59}, {242, 60}}));
+    EXPECT_EQ(pixelsOf(panes.pane1, clBlue), Pixels{});
+    EXPECT_EQ(pixelsOf(panes.pane2, clRed), Pixels{});
     // Pixels drawn over the frame take the plot's colour; the rest stays.
-    EXPECT_EQ(pixelsOf(form.Difference1, clBlack).size(), 2u * 321 + 2 * 183 - 1);
-    EXPECT_EQ(pixelsOf(form.Difference2, clBlack).size(), 2u * 321 + 2 * 59 - 1);
-    EXPECT_EQ(form.Difference1->Canvas().penColor(), clBlack);
-    EXPECT_EQ(form.Difference2->Canvas().penColor(), clBlack);
-    EXPECT_EQ(form.Run.X, 644.0); // the last offset
+    EXPECT_EQ(pixelsOf(panes.pane1, clBlack).size(), 2u * 321 + 2 * 183 - 1);
+    EXPECT_EQ(pixelsOf(panes.pane2, clBlack).size(), 2u * 321 + 2 * 59 - 1);
+    EXPECT_EQ(panes.pane1.penColor(), clBlack);
+    EXPECT_EQ(panes.pane2.penColor(), clBlack);
+    EXPECT_EQ(run.X, 644.0); // the last offset
 }
 
 // One interval: a line from column 0 towards column 322, cut at the right
@@ -208,23 +236,23 @@ TEST(ErrorPlotPixels, LandOnRoundedColumnsAndRowsWithTiesToEven)
 TEST_F(ErrorPlots, OneIntervalIsOneLineCutAtTheEdges)
 {
     setRun(0, 1, {1e-9, 2e-9}, {2e-9, 1e-9});
-    form.PlotErrors();
+    panes.plot(run);
 
-    const Pixels red = pixelsOf(form.Difference1, clRed);
+    const Pixels red = pixelsOf(panes.pane1, clRed);
     ASSERT_FALSE(red.empty());
     EXPECT_EQ(*red.begin(), std::pair(5, 184));  // the first step inside the bitmap
     EXPECT_EQ(*red.rbegin(), std::pair(320, 2)); // row 1 would be column 321
     EXPECT_EQ(red.size(), 316u);                 // one pixel in each column 5 to 320
-    const Pixels blue = pixelsOf(form.Difference2, clBlue);
+    const Pixels blue = pixelsOf(panes.pane2, clBlue);
     ASSERT_FALSE(blue.empty());
     EXPECT_EQ(*blue.begin(), std::pair(0, 1));
     EXPECT_EQ(*blue.rbegin(), std::pair(317, 184)); // leaves through the bottom row
     EXPECT_EQ(blue.size(), 318u);
 
-    EXPECT_EQ(form.Difference1->Canvas().PenPos(), QPoint(322, 1));
-    EXPECT_EQ(form.Difference2->Canvas().PenPos(), QPoint(322, 187));
-    EXPECT_EQ(form.Difference1->Canvas().penColor(), clRed);
-    EXPECT_EQ(form.Difference2->Canvas().penColor(), clBlue);
+    EXPECT_EQ(panes.pane1.PenPos(), QPoint(322, 1));
+    EXPECT_EQ(panes.pane2.PenPos(), QPoint(322, 187));
+    EXPECT_EQ(panes.pane1.penColor(), clRed);
+    EXPECT_EQ(panes.pane2.penColor(), clBlue);
     EXPECT_EQ(labels(), (std::vector<std::string>{"0", "1", "0", "1", "  1.0E-009", "  2.0E-009",
                                                   "  1.0E-009", "  2.0E-009"}));
 }
@@ -253,32 +281,32 @@ TEST(ErrorPlotFailures, ComeBeforeAnythingIsDrawnOrLabelled)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        TForm1 form;
-        form.Clear1Click(nullptr);
-        form.CheckBox2->setChecked(row.logScale);
-        form.Run.X0 = row.x0;
-        form.Run.X1 = row.x1;
-        form.Run.NGrid = std::int32_t(row.diff1.size()) - 1;
-        form.Run.Dx = gridStep(row.x0, row.x1, form.Run.NGrid);
-        form.Run.Diff1.assign(row.diff1.begin(), row.diff1.end());
-        form.Run.Diff2.assign(row.diff2.begin(), row.diff2.end());
-        EXPECT_EQ(failureOf([&] { form.PlotErrors(); }), row.message);
-        EXPECT_EQ(labelsOf(form), blankLabels);
-        EXPECT_TRUE(form.Difference1->Canvas().bitmap() == framed(321, 185));
-        EXPECT_TRUE(form.Difference2->Canvas().bitmap() == framed(321, 185));
-        EXPECT_EQ(form.Difference1->Canvas().penColor(), clBlack);
-        EXPECT_EQ(form.Difference2->Canvas().penColor(), clBlack);
+        Panes panes;
+        panes.options.logScale = row.logScale;
+        RunVariables run;
+        run.X0 = row.x0;
+        run.X1 = row.x1;
+        run.NGrid = std::int32_t(row.diff1.size()) - 1;
+        run.Dx = gridStep(row.x0, row.x1, run.NGrid);
+        run.Diff1.assign(row.diff1.begin(), row.diff1.end());
+        run.Diff2.assign(row.diff2.begin(), row.diff2.end());
+        EXPECT_EQ(failureOf([&] { panes.plot(run); }), row.message);
+        EXPECT_EQ(labelsOf(panes.labels), blankLabels);
+        EXPECT_TRUE(panes.pane1.bitmap() == framed(321, 185));
+        EXPECT_TRUE(panes.pane2.bitmap() == framed(321, 185));
+        EXPECT_EQ(panes.pane1.penColor(), clBlack);
+        EXPECT_EQ(panes.pane2.penColor(), clBlack);
     }
 }
 
 TEST_F(ErrorPlots, LogScaleReplacesTheEntriesAndLabelsTheirExtremes)
 {
-    form.CheckBox2->setChecked(true);
+    panes.options.logScale = (true);
     // -log10 of 2 is negative: its label has one blank before the minus.
     setRun(0, 2, {2.0, 0.001, 0.1}, {1e-8, 1e-7, 1e-9});
-    form.PlotErrors();
-    EXPECT_EQ(form.Run.Diff1, (ResultArray{-0.3010299956639812, 3.0, 1.0}));
-    EXPECT_EQ(form.Run.Diff2, (ResultArray{8.0, 7.0, 9.0}));
+    panes.plot(run);
+    EXPECT_EQ(run.Diff1, (ResultArray{-0.3010299956639812, 3.0, 1.0}));
+    EXPECT_EQ(run.Diff2, (ResultArray{8.0, 7.0, 9.0}));
     EXPECT_EQ(labels(), (std::vector<std::string>{"0", "2", "0", "2", " -3.0E-001", "  3.0E+000",
                                                   "  7.0E+000", "  9.0E+000"}));
 }
@@ -307,7 +335,7 @@ TEST_F(ErrorPlots, RunsLabelTheirIntervalAndExtremes)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.x0);
-        form.CheckBox2->setChecked(row.logScale);
+        panes.options.logScale = (row.logScale);
         startRun(row.x0, row.x1, row.n, row.h);
         EXPECT_EQ(labels(), row.labels);
     }
@@ -315,7 +343,7 @@ TEST_F(ErrorPlots, RunsLabelTheirIntervalAndExtremes)
 
 TEST_F(ErrorPlots, DefaultRunAsPixelsShowsOnlyThePointsInsideThePane)
 {
-    form.CheckBox3->setChecked(false);
+    panes.options.lines = false;
     startRun("0.", "10.", "500", "0.001");
 
     const RunData run = gridData(0, 10, 500, 0.001);
@@ -334,12 +362,12 @@ TEST_F(ErrorPlots, DefaultRunAsPixelsShowsOnlyThePointsInsideThePane)
                 shown.insert({p.x(), p.y()});
         return shown;
     };
-    EXPECT_EQ(pixelsOf(form.Difference1, clRed), inside(points1));
-    EXPECT_EQ(pixelsOf(form.Difference2, clBlue), inside(points2));
-    EXPECT_EQ(pixelsOf(form.Difference1, clBlue), Pixels{});
-    EXPECT_EQ(pixelsOf(form.Difference2, clRed), Pixels{});
-    EXPECT_EQ(form.Difference1->Canvas().penColor(), clBlack);
-    EXPECT_EQ(form.Difference2->Canvas().penColor(), clBlack);
+    EXPECT_EQ(pixelsOf(panes.pane1, clRed), inside(points1));
+    EXPECT_EQ(pixelsOf(panes.pane2, clBlue), inside(points2));
+    EXPECT_EQ(pixelsOf(panes.pane1, clBlue), Pixels{});
+    EXPECT_EQ(pixelsOf(panes.pane2, clRed), Pixels{});
+    EXPECT_EQ(panes.pane1.penColor(), clBlack);
+    EXPECT_EQ(panes.pane2.penColor(), clBlack);
 }
 
 TEST_F(ErrorPlots, DefaultRunAsLinesIsThePolylineCutAtTheRightEdge)
@@ -349,10 +377,10 @@ TEST_F(ErrorPlots, DefaultRunAsLinesIsThePolylineCutAtTheRightEdge)
     const RunData run = gridData(0, 10, 500, 0.001);
     struct Plot
     {
-        TImage *pane;
+        const TCanvas &pane;
         const ResultArray &values;
         TColor colour;
-    } plots[] = {{form.Difference1, run.Diff1, clRed}, {form.Difference2, run.Diff2, clBlue}};
+    } plots[] = {{panes.pane1, run.Diff1, clRed}, {panes.pane2, run.Diff2, clBlue}};
     for (const Plot &plot : plots) {
         SCOPED_TRACE(plot.colour);
         const std::vector<QPoint> points = plotPoints(plot.values, run, 321, 185);
@@ -363,7 +391,7 @@ TEST_F(ErrorPlots, DefaultRunAsLinesIsThePolylineCutAtTheRightEdge)
         expected.MoveTo(0, points[0].y());
         for (const QPoint &p : points)
             expected.LineTo(p.x(), p.y());
-        const TCanvas &canvas = plot.pane->Canvas();
+        const TCanvas &canvas = plot.pane;
         EXPECT_TRUE(canvas.bitmap() == expected.bitmap());
         EXPECT_EQ(canvas.PenPos(), points[500]);
         EXPECT_EQ(canvas.penColor(), plot.colour);
@@ -375,17 +403,17 @@ TEST_F(ErrorPlots, DefaultRunAsLinesIsThePolylineCutAtTheRightEdge)
     }
     // The red line starts at point 0 itself, the largest difference, on row 1;
     // the blue one starts below the bottom edge (Diff2[0] = 0).
-    EXPECT_EQ(pixelsOf(form.Difference1, clRed).count({0, 1}), 1u);
+    EXPECT_EQ(pixelsOf(panes.pane1, clRed).count({0, 1}), 1u);
 }
 
 TEST_F(ErrorPlots, ResetAfterALineRunLeavesBlackFramesAndPens)
 {
     startRun("0.", "10.", "500", "0.001");
-    ASSERT_EQ(form.Difference1->Canvas().penColor(), clRed);
-    form.Clear1Click(nullptr);
-    for (TImage *pane : {form.Difference1, form.Difference2}) {
-        EXPECT_TRUE(pane->Canvas().bitmap() == framed(321, 185));
-        EXPECT_EQ(pane->Canvas().penColor(), clBlack);
+    ASSERT_EQ(panes.pane1.penColor(), clRed);
+    panes.reset();
+    for (const TCanvas *pane : {&panes.pane1, &panes.pane2}) {
+        EXPECT_TRUE(pane->bitmap() == framed(321, 185));
+        EXPECT_EQ(pane->penColor(), clBlack);
     }
     EXPECT_EQ(labels(), blankLabels);
 }
@@ -404,11 +432,11 @@ TEST_F(ErrorPlots, RunsThatFailInThePlotStepKeepTheResetDisplay)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.x1);
-        form.CheckBox2->setChecked(row.logScale);
+        panes.options.logScale = (row.logScale);
         EXPECT_EQ(failureOf([&] { startRun(row.x0, row.x1, row.n, "0.001"); }), row.message);
         EXPECT_EQ(labels(), blankLabels);
-        EXPECT_TRUE(form.Difference1->Canvas().bitmap() == framed(321, 185));
-        EXPECT_TRUE(form.Difference2->Canvas().bitmap() == framed(321, 185));
-        EXPECT_EQ(form.StatusBar1->SimpleText().toStdString(), "Calculations are in progress");
+        EXPECT_TRUE(panes.pane1.bitmap() == framed(321, 185));
+        EXPECT_TRUE(panes.pane2.bitmap() == framed(321, 185));
+        EXPECT_EQ(shown->statusText, "Calculations are in progress");
     }
 }

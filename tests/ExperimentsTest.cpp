@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "compute/DifferenceRun.h"
 #include "compute/Model.h"
-#include "compute/Sweep.h"
 #include "experiments/Experiment.h"
 #include "platform/Exceptions.h"
 
@@ -258,6 +258,86 @@ TEST(ExperimentFormulas, StencilsHaveTheirOrderAndTruncationConstant)
     }
     EXPECT_EQ(formulaByName("seven-point", 2), nullptr);
     EXPECT_EQ(formulaByName("three-point", 1), nullptr);
+}
+
+// The ids that code names are the places of their rows; every row's id is
+// its place.
+TEST(ExperimentFormulas, NamedIdsAreTheirRowsPlaces)
+{
+    const struct
+    {
+        FormulaId id;
+        const char *name;
+        int derivative;
+    } rows[] = {
+        {FormulaId::Forward, "forward", 1},          {FormulaId::Backward, "backward", 1},
+        {FormulaId::Central, "central", 1},          {FormulaId::FivePoint, "five-point", 1},
+        {FormulaId::SevenPoint, "seven-point", 1},   {FormulaId::Richardson, "richardson", 1},
+        {FormulaId::ComplexStep, "complex-step", 1}, {FormulaId::ThreePoint2, "three-point", 2},
+        {FormulaId::FivePoint2, "five-point", 2},    {FormulaId::Forward2, "forward", 2},
+    };
+    const auto all = formulas();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LT(std::size_t(row.id), all.size());
+        EXPECT_EQ(all[std::size_t(row.id)].name, row.name);
+        EXPECT_EQ(all[std::size_t(row.id)].derivative, row.derivative);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].id, FormulaId(i)) << all[i].name;
+}
+
+// A new stencil formula is its row alone: the quotient gives the stencil,
+// the models and the arithmetic. (f(2) - f(-2)) / (4*h) of x^3 at x = 1 with
+// h = 1/16 is 3 + 4 h^2 = 3.015625 exactly in binary64: every operation is
+// exact there.
+TEST(ExperimentFormulas, ANewStencilFormulaIsOneRow)
+{
+    const Formula wide = compileFormula(
+        {"wide-central", "wide central (f(x+2h)-f(x-2h))/4h", 1, 2, "(f(2) - f(-2)) / (4*h)"},
+        FormulaId(99));
+    ASSERT_EQ(wide.stencil.size(), 2u);
+    EXPECT_EQ(wide.stencil[0].offset, -2);
+    EXPECT_EQ(wide.stencil[0].weight, -0.25);
+    EXPECT_EQ(wide.stencil[1].offset, 2);
+    EXPECT_EQ(wide.stencil[1].weight, 0.25);
+    EXPECT_EQ(wide.absWeightSum, 0.5);
+    EXPECT_NEAR(wide.truncationConstant, 2.0 / 3, 1E-15); // |w k^3| summed / 3!
+    EXPECT_FALSE(wide.hasHalfSteps);
+
+    const Experiment cube{function("cube"), &wide, Precision::Binary64, false};
+    const PointError point = pointError(cube, 1, 0.0625);
+    ASSERT_FALSE(point.failed);
+    EXPECT_EQ(point.D, 3.015625);
+    EXPECT_EQ(point.error, 0.015625);
+    // Its models: T = 2/3 |f'''| = 4 for x^3, R = eps * 0.5 * |f(1)|.
+    const ModelTerms terms = models(cube, 1);
+    EXPECT_NEAR(terms.truncationCoefficient, 4, 1E-14);
+    EXPECT_EQ(terms.roundOffCoefficient, 0x1p-54);
+}
+
+// A quotient that is no stencil formula is refused when its row is read.
+TEST(ExperimentFormulas, RowsThatAreNoStencilAreRefused)
+{
+    const struct
+    {
+        const char *quotient;
+        int derivative;
+    } rows[] = {
+        {"(f(1) - f(-1)) / h*h", 1},       // h^0, not h^-1
+        {"(f(1) - f(-1)) / (2*h)", 2},     // h^-1 for f''
+        {"f(1) - 2", 1},                   // a number added to a value
+        {"f(1) * f(-1) / h", 1},           // not linear in the values
+        {"(f(1) - f(-1) / (2*h)", 1},      // ')' missing
+        {"(f(3/2) - f(-3/2)) / (3*h)", 1}, // only half steps
+        {"(f(1) - f(1)) / h", 1},          // f(1) cancels
+        {"(f(1) - f(-1)) / (2*h) x", 1},   // text after the end
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.quotient);
+        EXPECT_THROW(compileFormula({"bad", "bad", row.derivative, 1, row.quotient}, FormulaId(99)),
+                     std::invalid_argument);
+    }
 }
 
 TEST(ExperimentPrecisions, NamesAndUnitRoundoffs)
@@ -522,11 +602,15 @@ TEST(ExperimentEngine, ModelsMatchTheClassicCurvesAndTheirOptimum)
         const ModelTerms m1 = models(central, x), m2 = models(threePoint, x);
         for (double h : {1E-8, 1E-4, 0.1}) {
             SCOPED_TRACE("x = " + std::to_string(x) + ", h = " + std::to_string(h));
-            const ModelErrors classic = modelErrors(x, h);
-            EXPECT_NEAR(m1.truncation(h), *classic.truncation1, 1E-14 * *classic.truncation1);
-            EXPECT_NEAR(m1.roundOff(h), *classic.roundOff1, 1E-14 * *classic.roundOff1);
-            EXPECT_NEAR(m2.truncation(h), *classic.truncation2, 1E-14 * *classic.truncation2);
-            EXPECT_NEAR(m2.roundOff(h), *classic.roundOff2, 1E-14 * *classic.roundOff2);
+            // h^2/6 |cos x|, eps |sin x| / h, h^2/12 |sin x|, 4 eps |sin x| / h^2
+            // with the window's own sine and cosine.
+            const double c = std::fabs(CosMod2Pi(x)), s = std::fabs(SinMod2Pi(x));
+            const double truncation1 = h * h / 6 * c, roundOff1 = 0x1p-53 * s / h;
+            const double truncation2 = h * h / 12 * s, roundOff2 = 4 * 0x1p-53 * s / (h * h);
+            EXPECT_NEAR(m1.truncation(h), truncation1, 1E-14 * truncation1);
+            EXPECT_NEAR(m1.roundOff(h), roundOff1, 1E-14 * roundOff1);
+            EXPECT_NEAR(m2.truncation(h), truncation2, 1E-14 * truncation2);
+            EXPECT_NEAR(m2.roundOff(h), roundOff2, 1E-14 * roundOff2);
         }
     }
     for (const Formula &formula : formulas())

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ModalWatcher.h"
+#include "RecordingRun.h"
 #include "Sanitizers.h"
 #include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
@@ -40,7 +41,7 @@ struct Outcome
     RunVariables run;
     std::string listing, error;
     std::int64_t shown = 0;
-    double lastX = 0, lastF = 0;
+    PointValues last{}; // of the last point shown
 };
 
 RunVariables prepared(const Case &c)
@@ -64,13 +65,12 @@ Outcome singleThreaded(const Case &c, bool show)
     Outcome out;
     out.run = prepared(c);
     try {
-        differenceLoop(out.run, [&](std::int32_t i, const PointModel &model) {
+        differenceLoop(out.run, [&](std::int32_t, const PointValues &point) {
             if (!show)
                 return;
-            appendListingLines(out.listing, pointValues(out.run, i, model), '.');
+            appendListingLines(out.listing, point, '.');
             ++out.shown;
-            out.lastX = out.run.X;
-            out.lastF = model.f;
+            out.last = point;
         });
     } catch (const Exception &error) {
         out.error = error.what();
@@ -90,8 +90,7 @@ Outcome threaded(const Case &c, bool show, unsigned threads, std::int32_t chunk)
         out.listing += piece.lines;
         if (piece.count > 0) {
             out.shown += piece.count;
-            out.lastX = piece.x;
-            out.lastF = piece.f;
+            out.last = piece.last;
         }
         return took;
     };
@@ -144,8 +143,8 @@ void expectSame(const Outcome &one, const Outcome &many)
     EXPECT_TRUE(sameBits(many.run.Diff2, one.run.Diff2));
     EXPECT_EQ(many.shown, one.shown);
     EXPECT_TRUE(many.listing == one.listing);
-    EXPECT_TRUE(sameBits(many.lastX, one.lastX));
-    EXPECT_TRUE(sameBits(many.lastF, one.lastF));
+    EXPECT_TRUE(sameBits(many.last.x, one.last.x));
+    EXPECT_TRUE(sameBits(many.last.f, one.last.f));
 }
 } // namespace
 
@@ -175,36 +174,28 @@ TEST(ParallelRun, SameBitsAsTheLoopOnOneThread)
     EXPECT_EQ(singleThreaded(kCases[5], true).error, "Floating point overflow");
 }
 
-// The window's Start gives the listing, the value fields and the error of
+// Start's run sequence gives the listing, the value fields and the error of
 // the loop on one thread.
 TEST(ParallelRun, StartShowsWhatTheLoopOnOneThreadShows)
 {
     setDecimalSeparator('.');
     for (const Case &c : {kCases[0], kCases[4], kCases[7], kCases[8]}) {
         SCOPED_TRACE(c.what);
-        TForm1 form;
+        RunVariables run;
+        RecordingRun shown('.');
         const Outcome one = singleThreaded(c, true);
-        form.BegX->setText(QString::fromStdString(FloatToStr(c.x0, '.')));
-        form.EndX->setText(QString::fromStdString(FloatToStr(c.x1, '.')));
-        form.GridN->setText(QString::number(c.n));
-        form.Mesh->setText(QString::fromStdString(FloatToStr(c.h, '.')));
-        form.CheckBox1->setChecked(false);
-        std::string error;
-        try {
-            form.Start1Click(nullptr);
-        } catch (const Exception &e) {
-            error = e.what();
-        }
+        const std::string error = startRun(
+            run,
+            {FloatToStr(c.x0, '.'), FloatToStr(c.x1, '.'), IntToStr(c.n), FloatToStr(c.h, '.')},
+            true, shown);
         EXPECT_EQ(error, one.error);
-        std::string listing = one.listing;
-        listing.pop_back();
-        EXPECT_TRUE(form.Memo1->toPlainText().toStdString() == listing);
-        EXPECT_EQ(form.ValueX->text().toStdString(), FloatToStr(one.lastX, '.'));
-        EXPECT_EQ(form.ValueF->text().toStdString(), FloatToStr(one.lastF, '.'));
+        EXPECT_TRUE(shown.listing == one.listing);
+        EXPECT_EQ(shown.valueX, FloatToStr(one.last.x, '.'));
+        EXPECT_EQ(shown.valueF, FloatToStr(one.last.f, '.'));
         if (!error.empty()) {
-            EXPECT_TRUE(sameBits(form.Run.X, one.run.X));
-            EXPECT_TRUE(sameBits(form.Run.Diff1, one.run.Diff1));
-            EXPECT_TRUE(sameBits(form.Run.Diff2, one.run.Diff2));
+            EXPECT_TRUE(sameBits(run.X, one.run.X));
+            EXPECT_TRUE(sameBits(run.Diff1, one.run.Diff1));
+            EXPECT_TRUE(sameBits(run.Diff2, one.run.Diff2));
         }
     }
 }
@@ -340,7 +331,7 @@ void limitAddressSpace(std::uint64_t bytes)
 // nothing to spare, and a shown run whose listing outgrows the room.
 TEST(ParallelRun, ShortOfMemoryStartEndsInTheOutOfMemoryBox)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -405,7 +396,7 @@ TEST(ParallelRun, ShortOfMemoryStartEndsInTheOutOfMemoryBox)
 // thread starts within the limit and the listing of its chunk does not fit.
 TEST(ParallelRun, AWorkerShortOfMemoryFailsTheRun)
 {
-#if SLOPEWISE_ASAN
+#if SLOPEWISE_ASAN()
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -18,7 +18,7 @@ RunVariables gridRun(double x0, double x1, std::int32_t nGrid, double h)
     run.NGrid = nGrid;
     run.H = h;
     prepareResults(run);
-    differenceLoop(run, [](std::int32_t, const PointModel &) {});
+    differenceLoop(run, [](std::int32_t, const PointValues &) {});
     return run;
 }
 

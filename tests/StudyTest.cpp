@@ -103,8 +103,8 @@ TEST(Study, RobustBestHAtX102InTheValley)
     const std::vector<double> widths = meshWidths(kSweepFrom, kSweepTo, kSweepPoints);
     const StudyCurve curve = sweepOverH({e}, 1.02, widths).front();
     const CurveFigures figures = curveFigures(e, 1.02, curve);
-    const HSweep window = sweepErrors(1.02, widths);
-    EXPECT_NE(window.best1.h, figures.best.h);
+    const ModelledSweep window = mainWindowSweep(1.02, widths);
+    EXPECT_NE(window.curves.at(0).best.h, figures.best.h);
     ASSERT_TRUE(figures.modelH);
     EXPECT_LT(decades(figures.best.h, *figures.modelH), 0.2);
     EXPECT_LT(decades(figures.best.h, 8E-6), 0.2);

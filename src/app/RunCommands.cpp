@@ -1,16 +1,15 @@
-// The window's commands of a run: Start, Clear and the plot step, each a
-// sequence of steps over the engine's functions.
+// The window's commands of a run: Start (the run sequence with the window's
+// hooks), Clear and the plot step.
 #include <QElapsedTimer>
-#include <algorithm>
 #include <chrono>
-#include <new>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/MainWindow.h"
 #include "app/RunGuard.h"
 #include "compute/DifferenceRun.h"
-#include "compute/ParallelRun.h"
+#include "compute/RunSequence.h"
 #include "display/ErrorPlots.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
@@ -43,13 +42,12 @@ class PointDisplay
     // takes the last of them into the value fields when a frame has passed.
     // Raises EOutOfMemory, appending nothing, when the listing would grow
     // beyond the memory there is.
-    void show(const std::string &lines, std::int64_t points, double x, double f)
+    void show(const std::string &lines, std::int64_t points, const PointValues &last)
     {
         if (points == 0)
             return;
         appendLines(lines, points);
-        m_x = x;
-        m_f = f;
+        m_last = last;
         m_valuesBehind = true;
         if (!m_frame.isValid() || m_frame.elapsed() >= kFrameMilliseconds)
             showValues();
@@ -76,9 +74,9 @@ class PointDisplay
 
     void showValues()
     {
-        m_valueX->setText(latin1(FloatToStr(m_x, m_separator)));
+        m_valueX->setText(latin1(FloatToStr(m_last.x, m_separator)));
         m_valueX->repaint();
-        m_valueF->setText(latin1(FloatToStr(m_f, m_separator)));
+        m_valueF->setText(latin1(FloatToStr(m_last.f, m_separator)));
         m_valueF->repaint();
         m_valuesBehind = false;
         m_frame.start();
@@ -101,69 +99,71 @@ class PointDisplay
     TMemo *m_memo;
     char m_separator;
     QElapsedTimer m_frame;
-    double m_x = 0;
-    double m_f = 0;
+    PointValues m_last{};
     bool m_valuesBehind = false;
     std::uint64_t m_listed = 0; // lines in the memo
 };
 
-// Computes the grid points of a run on all cores while the window stays
-// alive, showing the points when `show` is set. Ends as the loop over the
-// points on one thread ends, an error included; Esc or closing the window
-// cancels: the points shown so far stay, and it returns false.
-bool computeGrid(TForm1 &form, bool show, char separator)
+// The window's part in a run: the status bar, the points shown in the value
+// fields and the listing, the window kept alive (Esc or closing it cancels)
+// and the plot into the panes.
+class WindowRun : public RunHooks
 {
-    // A piece of the listing handed to the memo at once: large enough that
-    // the memo's work per line dominates, small enough that Esc and paint
-    // events wait no longer than a few hundredths of a second.
-    constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
-    // What the window needs while the run goes on: it paints with helper
-    // threads of Qt's own, which must still be able to start, and a thread
-    // that cannot start leaves a paint waiting for it for good.
-    constexpr std::uint64_t kWindowReserveBytes = std::uint64_t(48) << 20;
-    ParallelRun work(form.Run, show, separator);
-    // The arrays are sized and the workers started: what is left must still
-    // carry the window before it paints anything.
-    if (memoryRoom() < kWindowReserveBytes) {
-        work.cancel();
-        throw EOutOfMemory();
+  public:
+    WindowRun(TForm1 &form, bool show, char separator)
+        : m_form(form), m_show(show), m_separator(separator)
+    {
     }
-    RunGuard guard(&form, form.StatusBar1->progressBar());
-    std::optional<PointDisplay> display;
-    if (show)
-        display.emplace(form.ValueX, form.ValueF, form.Memo1, separator);
-    try {
-        bool more = false;
-        for (;;) {
-            // Ready lines go to the memo without waiting.
-            const bool ended = work.wait(std::chrono::milliseconds(more ? 0 : 10));
-            more = false;
-            if (display) {
-                ParallelRun::Shown shown;
-                more = work.takeShown(shown, kPieceBytes);
-                display->show(shown.lines, shown.count, shown.x, shown.f);
-            }
-            guard.keepAlive(work.pointsDone(), work.points());
-            if (guard.cancelled()) {
-                work.cancel();
-                break;
-            }
-            if (ended && !more)
-                break;
-        }
-        if (display)
-            display->finish();
-        if (guard.cancelled())
-            return false;
-    } catch (...) {
-        // An error ends the run here; the window keeps what it had shown.
-        if (display)
-            display->finish();
-        throw;
+
+    void status(const char *text) override
+    {
+        m_form.StatusBar1->setSimpleText(QString::fromLatin1(text));
     }
-    work.finish();
-    return true;
-}
+
+    void computing() override
+    {
+        // What the window needs while the run goes on: it paints with helper
+        // threads of Qt's own, which must still be able to start, and a
+        // thread that cannot start leaves a paint waiting for it for good.
+        // The arrays are sized and the workers started: what is left must
+        // still carry the window before it paints anything.
+        constexpr std::uint64_t kWindowReserveBytes = std::uint64_t(48) << 20;
+        if (memoryRoom() < kWindowReserveBytes)
+            throw EOutOfMemory();
+        m_guard.emplace(&m_form, m_form.StatusBar1->progressBar());
+        if (m_show)
+            m_display.emplace(m_form.ValueX, m_form.ValueF, m_form.Memo1, m_separator);
+    }
+
+    void showPoints(const std::string &lines, std::int64_t count, const PointValues &last) override
+    {
+        m_display->show(lines, count, last);
+    }
+
+    bool keepAlive(std::int64_t done, std::int64_t total) override
+    {
+        m_guard->keepAlive(done, total);
+        return m_guard->cancelled();
+    }
+
+    // The window keeps what it had shown, whichever way the run ended.
+    void computed() override
+    {
+        if (m_display)
+            m_display->finish();
+        m_display.reset();
+        m_guard.reset();
+    }
+
+    void plot(RunVariables &) override { m_form.PlotErrors(); }
+
+  private:
+    TForm1 &m_form;
+    bool m_show;
+    char m_separator;
+    std::optional<RunGuard> m_guard;
+    std::optional<PointDisplay> m_display;
+};
 } // namespace
 
 void TForm1::Start1Click(QObject *Sender)
@@ -171,40 +171,21 @@ void TForm1::Start1Click(QObject *Sender)
     Difference1->Canvas().setPenColor(clBlack);
     Difference2->Canvas().setPenColor(clBlack);
     Clear1Click(Sender);
-    StatusBar1->setSimpleText(QStringLiteral("Calculations are in progress"));
 
-    const char separator = DecimalSeparator();
-    convertParameters(Run, parameterTexts(), separator);
-    if (const char *problem = parameterProblem(Run)) {
-        StatusBar1->setSimpleText(QString::fromLatin1(problem));
-        return;
-    }
-    prepareResults(Run);
-
+    RunRequest request;
+    request.texts = parameterTexts();
+    request.readSeparator = request.separator = DecimalSeparator();
     // The window takes no input during a run, so "Hide results" cannot
     // change while it goes on: reading the box once is reading it at every
     // point.
-    bool completed = false;
-    try {
-        completed = computeGrid(*this, !CheckBox1->isChecked(), separator);
-    } catch (const EOutOfMemory &) {
-        // Short of memory, the arrays go back at once: the error box that
-        // follows needs room to be painted at all.
-        releaseResults(Run);
-        throw;
-    } catch (const std::bad_alloc &) {
-        releaseResults(Run);
-        throw;
-    }
-    if (!completed) {
-        releaseResults(Run);
-        StatusBar1->setSimpleText(QStringLiteral("Calculations cancelled"));
-        throw EAbort();
-    }
-
-    PlotErrors();
-    releaseResults(Run);
-    StatusBar1->setSimpleText(QStringLiteral("Now you could change the parameters"));
+    request.show = !CheckBox1->isChecked();
+    // A piece of the listing handed to the memo at once: large enough that
+    // the memo's work per line dominates, small enough that Esc and paint
+    // events wait no longer than a few hundredths of a second.
+    request.pieceBytes = std::size_t(256) << 10;
+    request.idleWait = std::chrono::milliseconds(10);
+    WindowRun hooks(*this, request.show, request.separator);
+    runSequence(Run, request, hooks);
 }
 
 // The display reset: blank value fields, an empty listing, blank axis labels,

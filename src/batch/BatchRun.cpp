@@ -16,10 +16,9 @@
 #include "batch/PaneOutput.h"
 #include "batch/StudyRun.h"
 #include "compute/DifferenceRun.h"
-#include "compute/ParallelRun.h"
+#include "compute/RunSequence.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
-#include "display/ErrorAgainstHSvg.h"
 #include "display/ErrorPlots.h"
 #include "display/PaneFiles.h"
 #include "platform/DecimalSeparator.h"
@@ -108,23 +107,6 @@ void appendCsvRow(std::string &out, const PointValues &point)
     out.append(row, at);
 }
 
-// A mesh width's line of the sweep: h<TAB>err1<TAB>err2, "fail" for the
-// errors of a point whose computation failed.
-void appendSweepLine(std::string &out, const SweepPoint &point)
-{
-    char line[3 * 32];
-    char *at = writeNumber(line, point.h);
-    for (const double error : {point.err1, point.err2}) {
-        *at++ = '\t';
-        if (point.failed)
-            at = std::copy_n("fail", 4, at);
-        else
-            at = writeNumber(at, error);
-    }
-    *at++ = '\n';
-    out.append(line, at);
-}
-
 // A number of the command line converted as a field's text is, with "."
 // (see withPoint).
 double fieldValue(const std::string &argument, char separator)
@@ -152,85 +134,110 @@ std::string labelLines(const AxisLabels &labels)
     return out;
 }
 
-// The grid of a run on all cores, as Start computes it; with a listing, its
-// lines go out in grid order as the points are ready. A failing point ends
-// it as the loop on one thread ends, the lines before it written.
-void computeOnAllCores(RunVariables &run, OutputFile *listing, char separator)
+// The batch command's part in a run: the listing to `out` as the points are
+// ready (no cancel), the CSV rows of every point, the plot into the two
+// panes' outputs.
+class BatchHooks : public RunHooks
 {
-    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-    ParallelRun work(run, listing != nullptr, separator);
-    for (;;) {
-        const bool ended = work.wait(std::chrono::milliseconds(listing ? 1 : 50));
-        bool took = false;
-        if (listing) {
-            ParallelRun::Shown shown;
-            took = work.takeShown(shown, kPieceBytes);
-            listing->write(shown.lines);
-        }
-        if (ended && !took)
-            break;
+  public:
+    BatchHooks(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> &csv,
+               int outFd, char separator)
+        : m_options(options), m_out(out), m_csv(csv), m_outFd(outFd), m_separator(separator)
+    {
     }
-    work.finish();
-}
+
+    // The batch shows no status line: a failed check's message is the run's
+    // result.
+    void status(const char *) override {}
+
+    // The CSV file is opened once the parameters passed their checks and the
+    // arrays are sized.
+    void computing() override
+    {
+        if (m_options.csv && *m_options.csv == "-") {
+            m_csv.emplace(m_outFd);
+            // On standard output the rows follow the listing and the labels.
+            if (m_options.listing || m_options.labels)
+                m_csv->holdBack();
+        } else if (m_options.csv) {
+            m_csv.emplace(*m_options.csv);
+        }
+        if (m_csv)
+            m_csv->write("x,f,d1,g1,diff1,d2,g2,diff2\n");
+    }
+
+    void showPoints(const std::string &lines, std::int64_t, const PointValues &) override
+    {
+        m_out.write(lines);
+    }
+
+    void point(const PointValues &point) override
+    {
+        appendCsvRow(m_csv->buffer(), point);
+        m_csv->written();
+    }
+
+    bool keepAlive(std::int64_t, std::int64_t) override { return false; }
+
+    void plot(RunVariables &run) override
+    {
+        pane1.emplace(m_options.width, m_options.height, m_options.plot1.value_or(""),
+                      m_options.bare);
+        pane2.emplace(m_options.width, m_options.height, m_options.plot2.value_or(""),
+                      m_options.bare);
+        resetPane(pane1->canvas());
+        resetPane(pane2->canvas());
+        const PlotOptions plotOptions{m_options.logScale, !m_options.pixels};
+        labels = plotErrors(run, pane1->canvas(), pane2->canvas(), plotOptions, m_separator);
+    }
+
+    std::optional<PaneOutput> pane1, pane2;
+    AxisLabels labels;
+
+  private:
+    const BatchOptions &m_options;
+    OutputFile &m_out;
+    std::optional<OutputFile> &m_csv;
+    int m_outFd;
+    char m_separator;
+};
 
 // The run and its outputs; throws what the window's Start would throw.
 int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> &csv, int outFd,
         int err)
 {
     const char separator = DecimalSeparator();
+    RunRequest request;
+    request.texts = parameterTexts(options, separator);
+    // The texts' numbers come with "." (see withPoint); the listing has
+    // the user's separator, as the window's.
+    request.readSeparator = '.';
+    request.separator = separator;
+    request.show = options.listing;
+    // CSV rows need every value of a point: the loop on one thread.
+    request.everyPoint = options.csv.has_value();
+    request.pieceBytes = std::size_t(1) << 20;
+    request.idleWait = std::chrono::milliseconds(options.listing ? 1 : 50);
+    BatchHooks hooks(options, out, csv, outFd, separator);
     RunVariables run;
-    convertParameters(run, parameterTexts(options, separator), '.');
-    if (const char *problem = parameterProblem(run)) {
+    if (const char *problem = runSequence(run, request, hooks)) {
         writeQuietly(err, std::string(problem) + '\n');
         return kExitCheckFailed;
     }
-    prepareResults(run);
 
-    if (options.csv && *options.csv == "-") {
-        csv.emplace(outFd);
-        // On standard output the rows follow the listing and the labels.
-        if (options.listing || options.labels)
-            csv->holdBack();
-    } else if (options.csv) {
-        csv.emplace(*options.csv);
-    }
-    if (csv) {
-        csv->write("x,f,d1,g1,diff1,d2,g2,diff2\n");
-        // CSV rows need every value of a point: the loop on one thread.
-        differenceLoop(run, [&](std::int32_t i, const PointModel &model) {
-            const PointValues point = pointValues(run, i, model);
-            if (options.listing) {
-                appendListingLines(out.buffer(), point, separator);
-                out.written();
-            }
-            appendCsvRow(csv->buffer(), point);
-            csv->written();
-        });
-    } else {
-        computeOnAllCores(run, options.listing ? &out : nullptr, separator);
-    }
-
-    PaneOutput pane1(options.width, options.height, options.plot1.value_or(""), options.bare);
-    PaneOutput pane2(options.width, options.height, options.plot2.value_or(""), options.bare);
-    resetPane(pane1.canvas());
-    resetPane(pane2.canvas());
-    const PlotOptions plotOptions{options.logScale, !options.pixels};
-    const AxisLabels labels =
-        plotErrors(run, pane1.canvas(), pane2.canvas(), plotOptions, separator);
-    releaseResults(run);
-
+    const AxisLabels &labels = hooks.labels;
     if (options.labels)
         out.write(labelLines(labels));
     out.flush();
     if (csv)
         csv->flush();
-    pane1.save({kPlot1Caption, labels.D1max, labels.D1min, labels.D1xmin, labels.D1xmax, 0});
-    pane2.save({kPlot2Caption, labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax, 1});
+    hooks.pane1->save({kPlot1Caption, labels.D1max, labels.D1min, labels.D1xmin, labels.D1xmax, 0});
+    hooks.pane2->save({kPlot2Caption, labels.D2max, labels.D2min, labels.D2xmin, labels.D2xmax, 1});
     // Every file is written whole: only now do they replace the old ones.
     if (csv)
         csv->commit();
-    pane1.commit();
-    pane2.commit();
+    hooks.pane1->commit();
+    hooks.pane2->commit();
     return kExitDone;
 }
 // The sweep over h at one x and the view's picture; throws what the
@@ -252,23 +259,8 @@ int sweep(const BatchOptions &options, OutputFile &out, int err)
     // parameter file is read, with its errors, whether or not it is drawn.
     const std::optional<double> meshH = meshLineWidth(parameterTexts(options, separator).Mesh, '.');
 
-    const HSweep errors =
-        sweepErrors(x, meshWidths(from, to, options.hPoints.value_or(kSweepPoints)));
-    for (const SweepPoint &point : errors.points) {
-        appendSweepLine(out.buffer(), point);
-        out.written();
-    }
-    out.flush();
-
-    if (options.plot) {
-        const QSize size = options.sizeGiven ? QSize(options.width, options.height)
-                                             : QSize(kErrorAgainstHWidth, kErrorAgainstHHeight);
-        const std::string bytes =
-            isSvgName(*options.plot)
-                ? errorAgainstHSvg(errors, meshH, size, separator)
-                : pngBytes(errorAgainstHImage(errors, meshH, size, 1, separator));
-        checkInOut(replaceFileContents(*options.plot, bytes));
-    }
+    writeMainWindowSweep(options, out, x,
+                         meshWidths(from, to, options.hPoints.value_or(kSweepPoints)), meshH);
     return kExitDone;
 }
 } // namespace

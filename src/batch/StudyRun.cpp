@@ -14,6 +14,7 @@
 #include "batch/SelectorBatch.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
+#include "display/ErrorAgainstHSvg.h"
 #include "display/PaneFiles.h"
 #include "display/StudyFigure.h"
 #include "display/StudyFigureSvg.h"
@@ -141,6 +142,21 @@ void appendOptional(std::string &out, std::optional<double> value)
         out += "none";
 }
 
+// One line per h or x: its value, then each curve's error.
+template <typename Curve> void writeRows(OutputFile &out, const std::vector<Curve> &curves)
+{
+    std::string &text = out.buffer();
+    const std::size_t rows = curves.empty() ? 0 : curves.front().points.size();
+    for (std::size_t k = 0; k < rows; ++k) {
+        char value[32];
+        text.append(value, writeNumber(value, curves.front().points[k].h));
+        for (const Curve &curve : curves)
+            appendValue(text, curve.points[k]);
+        text += '\n';
+        out.written();
+    }
+}
+
 void writeTable(OutputFile &out, const Study &study, const std::vector<StudyCurve> &curves,
                 const char *across)
 {
@@ -149,15 +165,7 @@ void writeTable(OutputFile &out, const Study &study, const std::vector<StudyCurv
     for (const std::string &name : study.names)
         text += '\t' + name;
     text += '\n';
-    const std::size_t rows = curves.empty() ? 0 : curves.front().points.size();
-    for (std::size_t k = 0; k < rows; ++k) {
-        char value[32];
-        text.append(value, writeNumber(value, curves.front().points[k].h));
-        for (const StudyCurve &curve : curves)
-            appendValue(text, curve.points[k]);
-        text += '\n';
-        out.written();
-    }
+    writeRows(out, curves);
 }
 
 void writeSummary(OutputFile &out, const Study &study, double x,
@@ -288,6 +296,23 @@ std::string studyList()
     for (const PrecisionInfo &row : precisions())
         text += "  " + std::string(row.name) + '\t' + std::string(row.caption) + '\n';
     return text;
+}
+
+void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x,
+                          const std::vector<double> &widths, std::optional<double> meshH)
+{
+    const ModelledSweep sweep = mainWindowSweep(x, widths);
+    writeRows(out, sweep.curves);
+    out.flush();
+    if (!options.plot)
+        return;
+    const QSize size = options.sizeGiven ? QSize(options.width, options.height)
+                                         : QSize(kErrorAgainstHWidth, kErrorAgainstHHeight);
+    const char separator = DecimalSeparator();
+    const std::string bytes = isSvgName(*options.plot)
+                                  ? errorAgainstHSvg(sweep, meshH, size, separator)
+                                  : pngBytes(errorAgainstHImage(sweep, meshH, size, 1, separator));
+    checkInOut(replaceFileContents(*options.plot, bytes));
 }
 
 int runStudy(const BatchOptions &options, OutputFile &out, int err)

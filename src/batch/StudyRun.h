@@ -3,6 +3,10 @@
 #include "batch/BatchOptions.h"
 #include "batch/OutputFile.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 // The batch command's studies: --list, and --sweep-h or --along-x with the
 // options that choose the experiments (--function, --derivative, --formula,
 // --precision, --relative). Writes a header line ("h" or "x", then one
@@ -15,6 +19,14 @@
 // An unknown name or a bad expression gives its message on `err` and
 // kExitBadOption; an error converting a number, or writing, kExitError.
 int runStudy(const BatchOptions &options, OutputFile &out, int err);
+
+// Plain --sweep-h (none of the options that choose experiments): the main
+// window's sweep at x over the widths, one line h<TAB>err1<TAB>err2 per
+// width ("fail" where the run's grid point fails), then with --plot FILE
+// the "Error against h" picture (PNG or SVG by the file's ending) with the
+// Mesh line at meshH; throws what writing the file throws.
+void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x,
+                          const std::vector<double> &widths, std::optional<double> meshH);
 
 // The text of --list: the functions, the formulas of f' and f'', the
 // precisions, one per line with their captions.

@@ -62,6 +62,17 @@ RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
     return best;
 }
 
+BestH smallestError(const std::vector<ErrorPoint> &curve)
+{
+    BestH best;
+    for (std::size_t k = 0; k < curve.size(); ++k) {
+        const ErrorPoint &point = curve[k];
+        if (!point.failed && (best.index < 0 || point.error < best.error))
+            best = {int(k), point.h, point.error};
+    }
+    return best;
+}
+
 std::optional<SlopeFit> fitSlope(const std::vector<ErrorPoint> &curve, double hLow, double hHigh)
 {
     // Centred sums, so that 25 points per decade over many decades lose no

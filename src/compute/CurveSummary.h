@@ -43,6 +43,19 @@ RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades 
 // window of +-halfDecades in log10 h); NaN at a failed point.
 std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double halfDecades = 0.1);
 
+// The smallest measured error of a curve and where it is: the plain
+// minimum, lucky samples and all (the robust best h is the study's figure;
+// this is the mark of the "Error against h" picture). The first of equal
+// errors, the smallest h, wins; index -1 when no point is usable.
+struct BestH
+{
+    int index = -1;
+    double h = 0;
+    double error = 0;
+};
+
+BestH smallestError(const std::vector<ErrorPoint> &curve);
+
 // The least-squares slope of log10 error against log10 h over the usable
 // points with hLow <= h <= hHigh and an error above zero (a zero has no
 // logarithm). Empty when fewer than three such points lie in the range,

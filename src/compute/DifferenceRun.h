@@ -140,25 +140,13 @@ inline double gridPointX(double x0, double dx, std::int32_t i)
     return storeDouble(static_cast<long double>(i) * dx + x0);
 }
 
-// F(X) and G1(X) of a grid point, which the listing shows again. G2(X) is
-// -F(X) bit for bit.
-struct PointModel
-{
-    double f;
-    double g1;
-};
-
-// The values the window shows for grid point i, just after it was computed.
+// A grid point's values just after it was computed: X, F(X), D1, G1(X),
+// Diff1, D2, G2(X), Diff2. What the listing, the CSV row and the value
+// fields show of a point. G2(X) is -F(X) bit for bit.
 struct PointValues
 {
     double x, f, d1, g1, diff1, d2, g2, diff2;
 };
-
-template <typename Run>
-inline PointValues pointValues(const Run &run, std::int32_t i, const PointModel &model)
-{
-    return {run.X, model.f, run.D1, model.g1, run.Diff1[i], run.D2, -model.f, run.Diff2[i]};
-}
 
 // The three listing lines of a point, each followed by '\n', appended to
 // `out`: "f' : D1  G1  Diff1", "f'': D2  G2  Diff2" and a single blank.
@@ -169,7 +157,8 @@ void appendListingLines(std::string &out, const PointValues &point, char separat
 // was stored before it. F(X + H), F(X - H), F(X) and G1(X) are evaluated
 // once each: the model functions are pure, so reusing a value gives the same
 // bits as calling F(X+H), F(X-H), F(X), F(X+H), F(X-H), G1(X), G2(X) in turn.
-template <typename Run> inline PointModel differencePoint(Run &run, std::int32_t i)
+// Gives the point's values.
+template <typename Run> inline PointValues differencePoint(Run &run, std::int32_t i)
 {
     run.X = gridPointX(run.X0, run.Dx, i);
     const double x = run.X;
@@ -196,15 +185,16 @@ template <typename Run> inline PointModel differencePoint(Run &run, std::int32_t
     const double g2 = -c;
     run.Diff1[i] = storeDouble(std::fabs(run.D1 - static_cast<long double>(g1)));
     run.Diff2[i] = storeDouble(std::fabs(run.D2 - static_cast<long double>(g2)));
-    return {c, g1};
+    return {x, c, run.D1, g1, run.Diff1[i], run.D2, g2, run.Diff2[i]};
 }
 
 // Walks grid points 0 to run.NGrid in increasing order; after each point
-// show(i, model) is called (a no-op when results are hidden).
+// show(i, point) is called with the point's values (a no-op when results
+// are hidden).
 template <typename Run, typename Show> inline void differenceLoop(Run &run, Show &&show)
 {
     for (std::int32_t i = 0; i <= run.NGrid; ++i) {
-        const PointModel model = differencePoint(run, i);
-        show(i, model);
+        const PointValues point = differencePoint(run, i);
+        show(i, point);
     }
 }

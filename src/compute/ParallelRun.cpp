@@ -119,13 +119,12 @@ void ParallelRun::computeChunk(std::int64_t c)
     // once: neighbouring chunks share cache lines, and writing them point by
     // point would make the workers contend for them.
     std::string lines;
-    double lastX = 0, lastF = 0;
+    PointValues last{};
     const auto keepShown = [&](std::int32_t count) {
         if (!m_show)
             return;
         chunk.lines = std::move(lines);
-        chunk.lastX = lastX;
-        chunk.lastF = lastF;
+        chunk.last = last;
         chunk.shownCount = count;
     };
     // The point the chunk has reached; a failure there (an error of its
@@ -137,11 +136,10 @@ void ParallelRun::computeChunk(std::int64_t c)
         for (; i < end; ++i) {
             if (m_cancel.load(std::memory_order_relaxed))
                 return; // stays pending: never taken
-            const PointModel model = differencePoint(local, i);
+            const PointValues point = differencePoint(local, i);
             if (m_show) {
-                appendListingLines(lines, pointValues(local, i, model), m_separator);
-                lastX = local.X;
-                lastF = model.f;
+                appendListingLines(lines, point, m_separator);
+                last = point;
             }
         }
     } catch (...) {
@@ -192,8 +190,7 @@ bool ParallelRun::takeShown(Shown &shown, std::size_t maxBytes)
         shown.lines += chunk.lines;
         if (chunk.shownCount > 0) {
             shown.count += chunk.shownCount;
-            shown.x = chunk.lastX;
-            shown.f = chunk.lastF;
+            shown.last = chunk.last;
         }
         std::string().swap(chunk.lines);
         // Nothing after a failed chunk belongs to the run.

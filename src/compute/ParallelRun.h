@@ -23,7 +23,7 @@
 // loop ends it: finish() brings the arrays and X, D1, D2 to the state the
 // first failing point in grid order leaves and raises its exception. When the
 // points are shown, each chunk gathers its listing lines and the last point's
-// X and F(X); the caller takes them chunk after chunk in grid order.
+// values; the caller takes them chunk after chunk in grid order.
 //
 // The caller's thread drives the run: wait() for the workers now and then,
 // takeShown() what is ready, and finish() (or cancel()) at the end. The
@@ -56,7 +56,7 @@ class ParallelRun
     {
         std::string lines;
         std::int64_t count = 0; // points
-        double x = 0, f = 0;    // X and F(X) of the last point
+        PointValues last{};     // the last of them
     };
     // Moves the lines of the chunks that are ready next in grid order into
     // `shown` (appending), up to about maxBytes of text; false when no chunk
@@ -84,7 +84,7 @@ class ParallelRun
         std::exception_ptr error;
         std::string lines;
         std::int64_t shownCount = 0;
-        double lastX = 0, lastF = 0;
+        PointValues last{};
     };
 
     void work(unsigned short controlWord, unsigned mxcsr);

@@ -3,8 +3,11 @@
 #include <optional>
 #include <vector>
 
-// The error of the two difference quotients against the mesh width h at one
-// x: the batch command's sweep shows it.
+#include "compute/CurveSummary.h"
+
+// The mesh widths of a sweep over h, and the data of a sweep with its
+// models (the experiments compute it, the "Error against h" picture draws
+// it).
 
 // The range of the view and the batch command's sweep by default: 400 mesh
 // widths from 1E-16 to 1.
@@ -22,51 +25,24 @@ constexpr int kSweepPoints = 400;
 // of 1 gives `from` alone, a count below 1 none.
 std::vector<double> meshWidths(double from, double to, int count);
 
-// The errors at one mesh width: Diff1 and Diff2 of a grid point X = x
-// computed with mesh width h, the very values the run stores. `failed` when
-// that computation ends in a floating-point fault (X + h or X - h, D1 or D2
-// beyond the Double range); both errors are 0 then and mean nothing.
-struct SweepPoint
+// A sweep over h at one x with the models of each curve: the data of the
+// "Error against h" picture, one curve per experiment.
+struct ModelledCurve
 {
-    double h = 0;
-    double err1 = 0;
-    double err2 = 0;
-    bool failed = false;
+    // (h, error, failed) for each width.
+    std::vector<ErrorPoint> points;
+    // The truncation and round-off models at each width, rounded to Double;
+    // empty where a model is beyond the Double range or does not exist.
+    std::vector<std::optional<double>> truncation, roundOff;
+    // The smallest measured error (smallestError).
+    BestH best;
 };
 
-// The grid point X = x (bit for bit, negative zero included) with mesh width
-// h, through the run's own point function.
-SweepPoint sweepPoint(double x, double h);
-
-// The classic models of the two errors at one h, each rounded to Double;
-// empty where the value is beyond the Double range:
-// truncation h^2/6 |cos x| and round-off eps |sin x| / h for f',
-// truncation h^2/12 |sin x| and round-off 4 eps |sin x| / h^2 for f'',
-// with eps = 2^-53 and cos x, sin x the program's model functions.
-struct ModelErrors
-{
-    std::optional<double> truncation1, roundOff1, truncation2, roundOff2;
-};
-
-ModelErrors modelErrors(double x, double h);
-
-// The smallest measured error of one curve and where it is; index -1 when
-// every point failed. The first of equal errors (the smallest h) wins.
-struct BestH
-{
-    int index = -1;
-    double h = 0;
-    double error = 0;
-};
-
-// The sweep at one x over the given mesh widths.
-struct HSweep
+struct ModelledSweep
 {
     double x = 0;
-    std::vector<SweepPoint> points;
-    std::vector<ModelErrors> models;
+    std::vector<double> widths;
+    std::vector<ModelledCurve> curves;
+    // The widths where some curve failed.
     int failures = 0;
-    BestH best1, best2;
 };
-
-HSweep sweepErrors(double x, const std::vector<double> &widths);

@@ -47,23 +47,21 @@ struct Axes
     QRectF clip() const { return area.adjusted(-2, -2, 2, 2); }
 };
 
-Axes axesFor(QSizeF size, const HSweep &sweep)
+Axes axesFor(QSizeF size, const ModelledSweep &sweep)
 {
     Axes axes;
     axes.area = errorAgainstHPlotArea(size);
-    const auto &points = sweep.points;
-    if (points.size() >= 2 && points.front().h > 0 && points.back().h > points.front().h) {
-        axes.hLow = std::log10(points.front().h);
-        axes.hHigh = std::log10(points.back().h);
+    const std::vector<double> &widths = sweep.widths;
+    if (widths.size() >= 2 && widths.front() > 0 && widths.back() > widths.front()) {
+        axes.hLow = std::log10(widths.front());
+        axes.hHigh = std::log10(widths.back());
     }
     double low = INFINITY, high = -INFINITY;
-    for (const SweepPoint &p : points) {
-        if (p.failed)
-            continue;
-        for (double e : {p.err1, p.err2}) {
-            if (e > 0) {
-                low = std::min(low, std::log10(e));
-                high = std::max(high, std::log10(e));
+    for (const ModelledCurve &curve : sweep.curves) {
+        for (const ErrorPoint &p : curve.points) {
+            if (!p.failed && p.error > 0) {
+                low = std::min(low, std::log10(p.error));
+                high = std::max(high, std::log10(p.error));
             }
         }
     }
@@ -182,38 +180,43 @@ void drawBroken(QPainter &painter, const std::vector<std::optional<QPointF>> &po
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
-void drawModels(QPainter &painter, const Axes &axes, const HSweep &sweep)
+void drawModels(QPainter &painter, const Axes &axes, const ModelledSweep &sweep)
 {
-    using Member = std::optional<double> ModelErrors::*;
-    const Member members[] = {&ModelErrors::truncation1, &ModelErrors::roundOff1,
-                              &ModelErrors::truncation2, &ModelErrors::roundOff2};
+    using Member = std::vector<std::optional<double>> ModelledCurve::*;
     painter.setPen(QPen(kGrey, 0.8, Qt::SolidLine, Qt::RoundCap));
-    for (const Member member : members) {
-        std::vector<std::optional<QPointF>> points;
-        for (std::size_t k = 0; k < sweep.points.size(); ++k) {
-            const std::optional<double> &value = sweep.models[k].*member;
-            // A model of 0 (sin x = 0 or cos x = 0) has no place on a log scale.
-            if (value && *value > 0)
-                points.emplace_back(axes.at(sweep.points[k].h, *value));
-            else
-                points.emplace_back();
+    for (const ModelledCurve &curve : sweep.curves) {
+        for (const Member member : {&ModelledCurve::truncation, &ModelledCurve::roundOff}) {
+            std::vector<std::optional<QPointF>> points;
+            for (std::size_t k = 0; k < sweep.widths.size(); ++k) {
+                const std::optional<double> &value = (curve.*member)[k];
+                // A model of 0 (sin x = 0 or cos x = 0) has no place on a log scale.
+                if (value && *value > 0)
+                    points.emplace_back(axes.at(sweep.widths[k], *value));
+                else
+                    points.emplace_back();
+            }
+            drawBroken(painter, points, axes.clip());
         }
-        drawBroken(painter, points, axes.clip());
     }
 }
 
-void drawCurves(QPainter &painter, const Axes &axes, const HSweep &sweep)
+// The colour of the c-th curve: red, blue, then round again.
+QColor curveColour(std::size_t c)
 {
-    for (const bool second : {false, true}) {
+    return c % 2 == 0 ? kRed : kBlue;
+}
+
+void drawCurves(QPainter &painter, const Axes &axes, const ModelledSweep &sweep)
+{
+    for (std::size_t c = 0; c < sweep.curves.size(); ++c) {
         std::vector<std::optional<QPointF>> points;
-        for (const SweepPoint &p : sweep.points) {
+        for (const ErrorPoint &p : sweep.curves[c].points) {
             if (p.failed)
                 points.emplace_back();
             else
-                points.emplace_back(axes.at(p.h, second ? p.err2 : p.err1));
+                points.emplace_back(axes.at(p.h, p.error));
         }
-        painter.setPen(
-            QPen(second ? kBlue : kRed, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(curveColour(c), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         drawBroken(painter, points, axes.clip());
     }
 }
@@ -232,7 +235,7 @@ void drawMeshLine(QPainter &painter, const Axes &axes, std::optional<double> mes
 // The best h of each curve: a ring around the point and its text in a box
 // beside it. The box takes the first place around the ring that lies inside
 // the plot area and covers neither ring nor the other box.
-void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, char separator)
+void drawBestMarks(QPainter &painter, const Axes &axes, const ModelledSweep &sweep, char separator)
 {
     painter.setFont(plotFont(12));
     const QFontMetricsF metrics(painter.font());
@@ -243,10 +246,10 @@ void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, cha
         QString text;
     };
     std::vector<Mark> marks;
-    for (const bool second : {false, true}) {
-        const BestH &best = second ? sweep.best2 : sweep.best1;
+    for (std::size_t c = 0; c < sweep.curves.size(); ++c) {
+        const BestH &best = sweep.curves[c].best;
         if (best.index >= 0)
-            marks.push_back({second ? kBlue : kRed, axes.at(best.h, best.error),
+            marks.push_back({curveColour(c), axes.at(best.h, best.error),
                              QString::fromStdString(bestHText(best, separator))});
     }
     std::vector<QRectF> taken;
@@ -288,7 +291,7 @@ void drawBestMarks(QPainter &painter, const Axes &axes, const HSweep &sweep, cha
     painter.setBrush(Qt::NoBrush);
 }
 
-void drawTitleAndLegend(QPainter &painter, QSizeF size, const HSweep &sweep, char separator)
+void drawTitleAndLegend(QPainter &painter, QSizeF size, const ModelledSweep &sweep, char separator)
 {
     painter.setPen(Qt::black);
     painter.setFont(plotFont(14, true));
@@ -302,12 +305,14 @@ void drawTitleAndLegend(QPainter &painter, QSizeF size, const HSweep &sweep, cha
         QString text;
         QPen pen;
     };
-    const Entry entries[] = {
-        {QString::fromUtf8("|D1(h) \u2212 G1(x)|"), QPen(kRed, 1.4)},
-        {QString::fromUtf8("|D2(h) \u2212 G2(x)|"), QPen(kBlue, 1.4)},
-        {QStringLiteral("models"), QPen(kGrey, 0.8)},
-        {QStringLiteral("Mesh h"), QPen(kGreen, 1.2, Qt::DashLine)},
-    };
+    std::vector<Entry> entries;
+    for (std::size_t c = 0; c < sweep.curves.size(); ++c) {
+        const std::string n = std::to_string(c + 1);
+        entries.push_back({QString::fromStdString("|D" + n + "(h) \u2212 G" + n + "(x)|"),
+                           QPen(curveColour(c), 1.4)});
+    }
+    entries.push_back({QStringLiteral("models"), QPen(kGrey, 0.8)});
+    entries.push_back({QStringLiteral("Mesh h"), QPen(kGreen, 1.2, Qt::DashLine)});
     constexpr qreal sample = 24, gap = 6, between = 18;
     qreal total = 0;
     for (const Entry &e : entries)
@@ -326,7 +331,7 @@ void drawTitleAndLegend(QPainter &painter, QSizeF size, const HSweep &sweep, cha
     }
 }
 
-void drawNote(QPainter &painter, QSizeF size, const HSweep &sweep)
+void drawNote(QPainter &painter, QSizeF size, const ModelledSweep &sweep)
 {
     painter.setPen(Qt::black);
     painter.setFont(plotFont(12));
@@ -343,7 +348,7 @@ QRectF errorAgainstHPlotArea(QSizeF size)
             std::max<qreal>(size.height() - kTop - kBottom, 10)};
 }
 
-void paintErrorAgainstH(QPainter &painter, QSizeF size, const HSweep &sweep,
+void paintErrorAgainstH(QPainter &painter, QSizeF size, const ModelledSweep &sweep,
                         std::optional<double> meshH, char separator)
 {
     painter.save();
@@ -365,8 +370,8 @@ void paintErrorAgainstH(QPainter &painter, QSizeF size, const HSweep &sweep,
     painter.restore();
 }
 
-QImage errorAgainstHImage(const HSweep &sweep, std::optional<double> meshH, QSize size, qreal ratio,
-                          char separator)
+QImage errorAgainstHImage(const ModelledSweep &sweep, std::optional<double> meshH, QSize size,
+                          qreal ratio, char separator)
 {
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -374,20 +379,6 @@ QImage errorAgainstHImage(const HSweep &sweep, std::optional<double> meshH, QSiz
     QPainter painter(&image);
     paintErrorAgainstH(painter, QSizeF(size), sweep, meshH, separator);
     return image;
-}
-
-std::optional<double> meshWidthAt(QSizeF size, const HSweep &sweep, QPointF place)
-{
-    const Axes axes = axesFor(size, sweep);
-    if (sweep.points.size() < 2 || !axes.area.contains(place))
-        return std::nullopt;
-    const double fraction = (place.x() - axes.area.left()) / axes.area.width();
-    return std::pow(10.0, axes.hLow + fraction * (axes.hHigh - axes.hLow));
-}
-
-double placeOfMeshWidth(QSizeF size, const HSweep &sweep, double h)
-{
-    return axesFor(size, sweep).xOf(std::log10(h));
 }
 
 std::optional<double> meshLineWidth(const std::string &meshText, char separator)
@@ -412,10 +403,10 @@ std::string bestHText(const BestH &best, char separator)
            Format("%1.1e", {best.error}, separator);
 }
 
-std::string leftOutNote(const HSweep &sweep)
+std::string leftOutNote(const ModelledSweep &sweep)
 {
     return "Points left out (computation failed): " + IntToStr(sweep.failures) + " of " +
-           IntToStr(static_cast<std::int32_t>(sweep.points.size()));
+           IntToStr(static_cast<std::int32_t>(sweep.widths.size()));
 }
 
 std::string meshTextFor(double h, char separator)

@@ -5,7 +5,7 @@
 #include "display/ErrorAgainstHPlot.h"
 #include "display/SvgDocument.h"
 
-std::string errorAgainstHSvg(const HSweep &sweep, std::optional<double> meshH, QSize size,
+std::string errorAgainstHSvg(const ModelledSweep &sweep, std::optional<double> meshH, QSize size,
                              char separator)
 {
     return svgDocument(size, QStringLiteral("Error against h"), [&](QPainter &painter) {

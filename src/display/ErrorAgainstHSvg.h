@@ -10,5 +10,5 @@
 // of paintErrorAgainstH at the given size in logical pixels, recorded as
 // lines and text instead of pixels. Needs Qt Svg, which only the programs'
 // image files use, so it sits in a library of its own.
-std::string errorAgainstHSvg(const HSweep &sweep, std::optional<double> meshH, QSize size,
+std::string errorAgainstHSvg(const ModelledSweep &sweep, std::optional<double> meshH, QSize size,
                              char separator);

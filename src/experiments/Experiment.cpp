@@ -97,42 +97,43 @@ bool storedValue(const FunctionImpl &f, typename A::Store x, typename A::Store &
     return isFiniteValue(out);
 }
 
-// The stencil of a point computation: the stored values f(x + k*h) for
-// k = -3..3 and, for Richardson, k = -1/2 and 1/2.
-template <typename A> struct Values
+// The formula's quotient over the stored values of its stencil points, in
+// the order of its steps.
+template <typename A>
+typename A::Work quotient(const std::vector<QuotientStep> &steps, const Num<A> *values, Num<A> h)
 {
-    Num<A> at[7];
-    Num<A> half[2];
-    Num<A> &operator[](int k) { return at[k + 3]; }
-};
-
-template <typename A> typename A::Work quotient(FormulaId id, Values<A> &f, Num<A> h)
-{
-    const auto n = [](int k) { return whole<A>(k); };
-    switch (id) {
-    case FormulaId::Forward:
-        return ((f[1] - f[0]) / h).v;
-    case FormulaId::Backward:
-        return ((f[0] - f[-1]) / h).v;
-    case FormulaId::FivePoint:
-        return (((f[-2] - f[2]) + n(8) * (f[1] - f[-1])) / (n(12) * h)).v;
-    case FormulaId::SevenPoint:
-        return (((f[3] - f[-3]) + (n(9) * (f[-2] - f[2]) + n(45) * (f[1] - f[-1]))) / (n(60) * h))
-            .v;
-    case FormulaId::Richardson: {
-        const Num<A> c1 = (f[1] - f[-1]) / (n(2) * h);
-        const Num<A> c2 = (f.half[1] - f.half[0]) / h;
-        return ((n(4) * c2 - c1) / n(3)).v;
+    Num<A> stack[kMaxQuotientSize];
+    int top = -1;
+    for (const QuotientStep &step : steps) {
+        switch (step.op) {
+        case QuotientStep::Value:
+            stack[++top] = values[step.index];
+            break;
+        case QuotientStep::Whole:
+            stack[++top] = whole<A>(step.index);
+            break;
+        case QuotientStep::H:
+            stack[++top] = h;
+            break;
+        case QuotientStep::Add:
+            --top;
+            stack[top] = stack[top] + stack[top + 1];
+            break;
+        case QuotientStep::Sub:
+            --top;
+            stack[top] = stack[top] - stack[top + 1];
+            break;
+        case QuotientStep::Mul:
+            --top;
+            stack[top] = stack[top] * stack[top + 1];
+            break;
+        case QuotientStep::Div:
+            --top;
+            stack[top] = stack[top] / stack[top + 1];
+            break;
+        }
     }
-    case FormulaId::ThreePoint2:
-        return ((f[-1] + (f[1] - n(2) * f[0])) / (h * h)).v;
-    case FormulaId::FivePoint2:
-        return (((n(16) * (f[1] + f[-1]) - n(30) * f[0]) - (f[2] + f[-2])) / (n(12) * (h * h))).v;
-    case FormulaId::Forward2:
-        return (((f[2] - n(2) * f[1]) + f[0]) / (h * h)).v;
-    default: // Central
-        return ((f[1] - f[-1]) / (n(2) * h)).v;
-    }
+    return stack[0].v;
 }
 
 // D in precision A, stored; false on a fault.
@@ -154,31 +155,26 @@ bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
         const Store im = static_cast<Store>(w.im);
         d = (num<A>(im) / hn).v;
     } else {
-        Values<A> values{};
-        const auto evaluate = [&](Store point, Num<A> &value) {
-            Store stored;
-            if (!isFiniteValue(point) || !storedValue<A>(f, point, stored))
-                return false;
-            value = num<A>(stored);
-            return true;
-        };
+        Num<A> values[kMaxQuotientSize];
         const Num<A> xn = num<A>(x);
-        Store half = 0;
-        if (formula.kind == FormulaKind::Richardson) {
-            half = static_cast<Store>((hn / whole<A>(2)).v);
-            if (!evaluate(static_cast<Store>((xn - num<A>(half)).v), values.half[0]) ||
-                !evaluate(static_cast<Store>((xn + num<A>(half)).v), values.half[1]))
+        // h/2 is formed once for every half step.
+        Num<A> half{};
+        if (formula.hasHalfSteps)
+            half = num<A>(static_cast<Store>((hn / whole<A>(2)).v));
+        for (std::size_t i = 0; i < formula.stencil.size(); ++i) {
+            const double offset = formula.stencil[i].offset;
+            const int k = static_cast<int>(offset);
+            Store at = x;
+            if (k != offset)
+                at = static_cast<Store>((offset > 0 ? xn + half : xn - half).v);
+            else if (k != 0)
+                at = static_cast<Store>((xn + whole<A>(k) * hn).v);
+            Store stored;
+            if (!isFiniteValue(at) || !storedValue<A>(f, at, stored))
                 return false;
+            values[i] = num<A>(stored);
         }
-        for (const StencilPoint &point : formula.stencil) {
-            const int k = static_cast<int>(point.offset);
-            if (k != point.offset)
-                continue; // the half steps, done above
-            const Store at = k == 0 ? x : static_cast<Store>((xn + whole<A>(k) * hn).v);
-            if (!evaluate(at, values[k]))
-                return false;
-        }
-        d = quotient<A>(formula.id, values, hn);
+        d = quotient<A>(formula.quotient, values, hn);
     }
     out = static_cast<Store>(d);
     return isFiniteValue(out);

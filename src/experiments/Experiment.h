@@ -11,10 +11,10 @@
 //
 // Storing: x and h are rounded to the precision; a stencil point x + k*h is
 // formed as x + (k*h) (k*h exact for k = 1 and 2 and rounded like any product
-// otherwise; for Richardson's half steps h/2 is formed once) and stored in
-// the precision; each function value is computed accurately and stored in
-// it; the quotient follows the order of operations of Formula.h in the
-// precision's arithmetic; D is rounded to Double for display.
+// otherwise; a half step as x +- h/2 with h/2 formed once) and stored in the
+// precision; each function value is computed accurately and stored in it;
+// the quotient follows the order of operations its row writes (Formula.cpp)
+// in the precision's arithmetic; D is rounded to Double for display.
 //
 // The main window's instance: the function sin in precision x87 is the
 // window's own arithmetic. Its values come from F (reduction modulo the

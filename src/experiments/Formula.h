@@ -1,44 +1,38 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
-// Difference formulas as data. A stencil formula approximates the
-// derivative of order d at x by
+// Difference formulas as data: one row of kRows in Formula.cpp each. A
+// stencil formula's row is its quotient written out, in the order of
+// operations that fixes its results to the last bit (every operation in the
+// precision's arithmetic):
+//     central   (f(1) - f(-1)) / (2*h)
+// f(k) is the stored value f(x + k*h) (k whole, or +-1/2 for half steps:
+// x +- h/2 with h/2 formed once and stored; the points are formed as
+// Experiment.h says), whole numbers are rounded to the precision like any
+// operand, and + - * / group to the left as written, inner parentheses
+// first. From the quotient come the formula's stencil, its offsets k_i and
+// weights w_i with
 //     D = (sum of w_i * f(x + k_i*h)) / h^d,
-// with offsets k_i and weights w_i; its truncation error is
+// and from the stencil the models: the truncation error
 // C * h^p * |f^(p+d)(x)| to leading order, with
 //     C = |sum of w_i * k_i^(p+d)| / (p+d)!,
-// and its round-off error about eps * (sum of |w_i|) * |f(x)| / h^d.
-// Richardson's formula and the complex step are listed with the stencil
-// that gives the same models (see their rows).
+// and the round-off error about eps * (sum of |w_i|) * |f(x)| / h^d.
 //
-// The order of operations of each formula, which fixes its results to the
-// last bit (every operation in the precision's arithmetic; f_k stands for the
-// stored value f(x + k*h), the stencil points x + k*h formed as documented
-// in Experiment.h):
-//
-// f':
-//   forward      (f_1 - f_0) / h
-//   backward     (f_0 - f_-1) / h
-//   central      (f_1 - f_-1) / (2*h)
-//   five-point   ((f_-2 - f_2) + 8*(f_1 - f_-1)) / (12*h)
-//   seven-point  ((f_3 - f_-3) + (9*(f_-2 - f_2) + 45*(f_1 - f_-1))) / (60*h)
-//   richardson   c1 = (f_1 - f_-1) / (2*h), c2 = (f_1/2 - f_-1/2) / h,
-//                D = (4*c2 - c1) / 3, with h/2 formed once and stored
-//   complex-step Im f(x + i*h) / h, f evaluated in the complex arithmetic of
-//                the precision
-// f'':
-//   three-point  (f_-1 + (f_1 - 2*f_0)) / (h*h)
-//   five-point   ((16*(f_1 + f_-1) - 30*f_0) - (f_2 + f_-2)) / (12*(h*h))
-//   forward      ((f_2 - 2*f_1) + f_0) / (h*h)
-// Products with small whole numbers (2, 8, 9, 12, 16, 30, 45, 60) are
-// operations of the precision like any other.
+// A formula that is no quotient of stored values (the complex step,
+// Im f(x + i*h) / h with f evaluated in the complex arithmetic of the
+// precision) names its own hook in its row, with its truncation constant.
 
-enum class FormulaKind { Stencil, Richardson, ComplexStep };
+enum class FormulaKind { Stencil, ComplexStep };
 
-// Each formula's identity, used to dispatch its arithmetic.
-enum class FormulaId {
+// A formula's place in the table. The named ones are the rows that code
+// asks for by name (the study window's defaults, the step selectors); a
+// new row needs no name here: its id is its place.
+enum class FormulaId : int {
     Forward,
     Backward,
     Central,
@@ -59,6 +53,15 @@ struct StencilPoint
     double weight;
 };
 
+// One operation of a quotient, in postfix order: push the stored f at
+// stencil point `index` (an index into Formula::stencil), push the whole
+// number `index`, push h, or combine the top two.
+struct QuotientStep
+{
+    enum Op : std::uint8_t { Value, Whole, H, Add, Sub, Mul, Div } op;
+    int index = 0;
+};
+
 struct Formula
 {
     FormulaId id;
@@ -71,9 +74,14 @@ struct Formula
     // The order p of the truncation error.
     int order;
     FormulaKind kind;
-    // The stencil (Richardson: the combined stencil at +-h/2 and +-h; the
-    // complex step: none, its models come from its own expansion).
-    std::span<const StencilPoint> stencil;
+    // The quotient as its row writes it, and compiled.
+    std::string_view quotientText;
+    std::vector<QuotientStep> quotient;
+    // The stencil, offsets ascending (none for the complex step, whose
+    // models come from its own expansion).
+    std::vector<StencilPoint> stencil;
+    // Whether the stencil holds the half steps +-1/2.
+    bool hasHalfSteps = false;
     // sum of |w_i|, for the round-off model (0 for the complex step, which
     // has no cancellation).
     double absWeightSum;
@@ -87,3 +95,25 @@ std::span<const Formula> formulas();
 // The formula with this name for derivative 1 or 2 ("five-point" and
 // "forward" exist for both); nullptr when there is none.
 const Formula *formulaByName(std::string_view name, int derivative);
+
+// A formula's row: a stencil formula's name, caption, derivative, order
+// and quotient; a hook's name, caption, derivative, order, kind and
+// truncation constant. Throws std::invalid_argument for a quotient that
+// does not read, whose power of h is not the derivative's, or that exceeds
+// kMaxQuotientSize.
+// The most stencil points, and the deepest stack of partial results, that a
+// quotient may have.
+constexpr std::size_t kMaxQuotientSize = 16;
+
+struct FormulaRow
+{
+    std::string_view name;
+    std::string_view caption;
+    int derivative;
+    int order;
+    std::string_view quotient;
+    FormulaKind kind = FormulaKind::Stencil;
+    double truncationConstant = 0;
+};
+
+Formula compileFormula(const FormulaRow &row, FormulaId id);

@@ -1,15 +1,88 @@
 #include "experiments/Study.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "compute/DifferenceRun.h"
+#include "compute/Model.h"
 
 namespace {
 // The Double nearest to a wide value.
 double nearest(const ExactValue &value)
 {
     return static_cast<double>(value.hi + value.lo);
+}
+
+// A model value rounded to Double; empty where it does not exist or lies
+// beyond the Double range.
+std::optional<double> storedModel(long double value)
+{
+    const double stored = static_cast<double>(value);
+    if (!std::isfinite(stored))
+        return std::nullopt;
+    return stored;
+}
+
+// The curves of a sweep over h, their models still empty.
+ModelledSweep measured(const std::vector<Experiment> &experiments, double x,
+                       const std::vector<double> &widths)
+{
+    ModelledSweep sweep;
+    sweep.x = x;
+    sweep.widths = widths;
+    for (StudyCurve &curve : sweepOverH(experiments, x, widths))
+        sweep.curves.push_back({std::move(curve.points), {}, {}, {}});
+    return sweep;
+}
+
+// |f^(k)(x)| of the window's sine in its own arithmetic: the reduced sine
+// for even k, the reduced cosine for odd k.
+long double windowDerivative(int k, double x)
+{
+    return std::fabs(static_cast<long double>(k % 2 == 0 ? SinMod2Pi(x) : CosMod2Pi(x)));
+}
+
+// The models of the window's sweep: those of models() for its instance,
+// but with the window's own sine and cosine and each value formed in
+// extended and rounded once, as the window's sweep has always drawn them:
+//   truncation(h) = h^p / (1/C) * |f^(p+d)(x)|   (h^2/6 |cos x| for f'),
+//   roundOff(h)   = eps * (sum |w_i|) * |f(x)| / h^d   (eps |sin x| / h).
+// The engine's models take the exact derivatives; where the window's
+// reduction modulo the extended 2 pi no longer holds the argument (sin x
+// is 0 in the window from about 1E19 on) the two describe different
+// functions, and the picture draws the one its curves measure.
+void useWindowModels(ModelledSweep &sweep, const std::vector<Experiment> &experiments)
+{
+    const long double eps = precisionInfo(Precision::X87).eps;
+    for (std::size_t e = 0; e < experiments.size(); ++e) {
+        const Formula &formula = *experiments[e].formula;
+        const int p = formula.order, d = formula.derivative;
+        const long double divisor = std::round(1 / formula.truncationConstant);
+        const long double high = windowDerivative(p + d, sweep.x);
+        const long double f = windowDerivative(0, sweep.x);
+        ModelledCurve &curve = sweep.curves[e];
+        for (const double width : sweep.widths) {
+            const long double h = width;
+            long double hp = 1, hd = 1;
+            for (int i = 0; i < p; ++i)
+                hp *= h;
+            for (int i = 0; i < d; ++i)
+                hd *= h;
+            curve.truncation.push_back(storedModel(hp / divisor * high));
+            curve.roundOff.push_back(storedModel(formula.absWeightSum * eps * f / hd));
+        }
+    }
+}
+
+// The widths where some curve failed, and each curve's smallest error.
+void summarise(ModelledSweep &sweep)
+{
+    for (std::size_t k = 0; k < sweep.widths.size(); ++k)
+        sweep.failures += std::any_of(sweep.curves.begin(), sweep.curves.end(),
+                                      [k](const ModelledCurve &c) { return c.points[k].failed; });
+    for (ModelledCurve &curve : sweep.curves)
+        curve.best = smallestError(curve.points);
 }
 } // namespace
 
@@ -29,6 +102,29 @@ std::vector<StudyCurve> sweepOverH(const std::vector<Experiment> &experiments, d
         }
     }
     return curves;
+}
+
+std::vector<Experiment> mainWindowExperiments()
+{
+    const TestFunction sine = *TestFunction::parse("sin");
+    return {{sine, formulaByName("central", 1), Precision::X87, false},
+            {sine, formulaByName("three-point", 2), Precision::X87, false}};
+}
+
+ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths)
+{
+    const std::vector<Experiment> experiments = mainWindowExperiments();
+    ModelledSweep sweep = measured(experiments, x, widths);
+    useWindowModels(sweep, experiments);
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        const bool failed = std::any_of(sweep.curves.begin(), sweep.curves.end(),
+                                        [k](const ModelledCurve &c) { return c.points[k].failed; });
+        if (failed)
+            for (ModelledCurve &curve : sweep.curves)
+                curve.points[k] = {widths[k], 0, true};
+    }
+    summarise(sweep);
+    return sweep;
 }
 
 std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, double x0, double x1,

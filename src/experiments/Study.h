@@ -4,11 +4,17 @@
 #include <vector>
 
 #include "compute/CurveSummary.h"
+#include "compute/Sweep.h"
 #include "experiments/Experiment.h"
 
 // Studies of a list of experiments: their errors over many mesh widths at
 // one x, or along a grid of x at one h, one curve per experiment, and the
 // summary figures of a sweep over h.
+
+// The main window's experiments: sin x (reduced modulo the extended 2 pi)
+// in x87, the central difference of f' and the three-point difference of
+// f'', whose errors are the run's Diff1 and Diff2.
+std::vector<Experiment> mainWindowExperiments();
 
 // One experiment's curve: points (h or x, error, failed) in the order of
 // the widths or the grid, and how many of them failed.
@@ -29,6 +35,14 @@ std::vector<StudyCurve> sweepOverH(const std::vector<Experiment> &experiments, d
 // gridPointX). Points carry x in place of h.
 std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, double x0, double x1,
                                int n, double h);
+
+// The main window's sweep at x: sweepOverH of mainWindowExperiments(),
+// where a width at which one difference fails fails in both curves, as a
+// floating-point fault ends the run's whole grid point; each curve's
+// smallest error, and its truncation and round-off models at every width
+// (those of models(), formed with the window's own sine and cosine: see
+// Study.cpp).
+ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths);
 
 // The summary figures of one curve of a sweep over h at x:
 // - best: the robust best h (robustBestH: the median over +-0.1 decade);

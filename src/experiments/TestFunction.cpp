@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "experiments/Arithmetic.h"
 #include "experiments/Mpfr.h"
@@ -14,7 +15,8 @@ struct BuiltInRow
     BuiltIn id;
 };
 
-const std::array<BuiltInRow, 8> kRows = {{
+// The table; a new function is a new row (its size follows).
+const BuiltInRow kRows[] = {
     {{"sin", "sin x", "sin(x)"}, BuiltIn::Sin},
     {{"cos", "cos x", "cos(x)"}, BuiltIn::Cos},
     {{"exp", "exp x", "exp(x)"}, BuiltIn::Exp},
@@ -25,11 +27,11 @@ const std::array<BuiltInRow, 8> kRows = {{
     // The noise stands for round-off in a real function: its exact
     // derivatives are those of sin x.
     {{"noisy-sin", "sin x + 1E-10 noise", "sin(x)"}, BuiltIn::NoisySin},
-}};
+};
 
-const std::array<FunctionRow, kRows.size()> kFunctionRows = [] {
-    std::array<FunctionRow, kRows.size()> rows{};
-    for (std::size_t i = 0; i < kRows.size(); ++i)
+const std::array<FunctionRow, std::size(kRows)> kFunctionRows = [] {
+    std::array<FunctionRow, std::size(kRows)> rows{};
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
         rows[i] = kRows[i].row;
     return rows;
 }();
