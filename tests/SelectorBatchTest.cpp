@@ -181,7 +181,7 @@ TEST(SelectorBatchOptions, TheStudyWindowsTableIsTheSummary)
         const std::vector<std::string> cells = split(lines[r + 1], '\t');
         ASSERT_EQ(cells.size(), 5u);
         EXPECT_EQ(cells[0], shown[r].selector->name);
-        EXPECT_EQ(cell(int(r), 0), shown[r].selector->caption);
+        EXPECT_EQ(cell(int(r), 0).rfind(shown[r].selector->caption, 0), 0u);
         const double median = read(cells[1]), ratio90 = read(cells[2]);
         EXPECT_EQ(std::isnan(median), std::isnan(shown[r].medianRatio));
         if (!std::isnan(median)) {

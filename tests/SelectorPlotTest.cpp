@@ -84,8 +84,9 @@ struct Window
 
 // The band holds the best h at every x and reaches to both sides of it (on
 // sin the central difference's valley is half a decade wide or more within four times
-// the best error); it is drawn grey between its edges, and each selector's
-// line passes through the h it picked in its own colour.
+// the best error); it is drawn in a light tint between its edges, and each
+// selector's line passes through the h it picked in its own colour, none of
+// them black or dark grey (the best h's colour).
 TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
 {
     const SelectorCurves curves = sinCentral();
@@ -107,7 +108,8 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
     ASSERT_EQ(figure.bands.size(), 1u);
     const QSize size(900, 420);
 
-    // The band alone: grey between the edges, not above them.
+    // The band alone: tinted between the edges, not above them.
+    const QColor tint(206, 218, 232);
     Figure bandOnly = figure;
     bandOnly.curves.clear();
     const QImage band = figureImage(bandOnly, size);
@@ -118,11 +120,10 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
         if (std::log10(point.bandHigh / point.bestH) < 0.2)
             continue; // too near the centre line
         const double inside = std::sqrt(point.bestH * point.bandHigh);
-        EXPECT_EQ(band.pixelColor(figurePlace(bandOnly, size, point.x, inside).toPoint()),
-                  QColor(212, 212, 212));
+        EXPECT_EQ(band.pixelColor(figurePlace(bandOnly, size, point.x, inside).toPoint()), tint);
         EXPECT_NE(
             band.pixelColor(figurePlace(bandOnly, size, point.x, point.bandHigh * 10).toPoint()),
-            QColor(212, 212, 212));
+            tint);
     }
 
     // Each selector alone: its colour at each h it picked.
@@ -130,7 +131,8 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
         Figure one = figure;
         one.curves = {figure.curves[s]};
         const QImage image = figureImage(one, size);
-        const QColor colour = figureColour(int(curves.selectors[s]->id));
+        const QColor colour = selectorColour(curves.selectors[s]->id);
+        EXPECT_GT(colour.hsvSaturation(), 90) << curves.selectors[s]->name;
         // Not the last point: a flat line end on the area's border.
         for (std::size_t k = 0; k + 1 < curves.points.size(); ++k) {
             const SelectorPoint &point = curves.points[k];
@@ -149,35 +151,65 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
 TEST(SelectorPlot, UntickingASelectorRemovesItsSeriesAndRow)
 {
     Window study;
-    std::vector<std::string> all;
-    for (const StepSelector &selector : stepSelectors())
+    // The table's names are the captions (the one failing everywhere says
+    // why after them); the legend's are short, the fixed rule's "fixed".
+    const auto startsEach = [](const std::vector<std::string> &texts,
+                               const std::vector<std::string> &starts) {
+        ASSERT_EQ(texts.size(), starts.size());
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            EXPECT_EQ(texts[k].rfind(starts[k], 0), 0u) << texts[k];
+    };
+    std::vector<std::string> all, shortNames;
+    for (const StepSelector &selector : stepSelectors()) {
         all.push_back(std::string(selector.caption));
-    EXPECT_EQ(study.tableColumn(0), all);
+        shortNames.push_back(selector.id == SelectorId::Fixed ? "fixed" : all.back());
+    }
+    startsEach(study.tableColumn(0), all);
+    EXPECT_EQ(legendOf(study.window.selectorPlot->figure()).front(), "fixed");
     ASSERT_EQ(study.window.selectorPlot->figure().curves.size(), all.size());
     EXPECT_EQ(study.window.selectorPlot->figure().bands.size(), 1u);
     EXPECT_EQ(study.window.selectorCurves().points.size(), 11u);
 
     study.tick(QStringLiteral("Curtis-Reid"), false);
     study.tick(QStringLiteral("Mathur"), false);
-    std::vector<std::string> fewer = all;
-    std::erase(fewer, "Curtis-Reid");
-    std::erase(fewer, "Mathur");
-    EXPECT_EQ(study.tableColumn(0), fewer);
-    std::vector<std::string> legend = legendOf(study.window.selectorPlot->figure());
-    ASSERT_EQ(legend.size(), fewer.size());
-    for (std::size_t k = 0; k < legend.size(); ++k)
-        EXPECT_EQ(legend[k].rfind(fewer[k], 0), 0u) << legend[k];
+    std::vector<std::string> fewer = all, fewerShort = shortNames;
+    for (std::vector<std::string> *names : {&fewer, &fewerShort}) {
+        std::erase(*names, "Curtis-Reid");
+        std::erase(*names, "Mathur");
+    }
+    startsEach(study.tableColumn(0), fewer);
+    startsEach(legendOf(study.window.selectorPlot->figure()), fewerShort);
 
     study.tick(QStringLiteral("Curtis-Reid"), true);
     study.tick(QStringLiteral("Mathur"), true);
-    EXPECT_EQ(study.tableColumn(0), all);
+    startsEach(study.tableColumn(0), all);
+}
+
+// The selectors' plot and the plot along x, both over [x0, x1], share their
+// plot area's left and right edge at any size of the window.
+TEST(SelectorPlot, ItsXAxisLinesUpWithTheErrorAlongX)
+{
+    Window study;
+    for (const QSize size : {QSize(1280, 1060), QSize(1500, 1200)}) {
+        study.window.resize(size);
+        study.window.show();
+        QApplication::processEvents();
+        const StudyPlot *x = study.window.xPlot, *chosen = study.window.selectorPlot;
+        const QRectF xArea = figurePlotArea(x->figure(), QSizeF(x->size()));
+        const QRectF chosenArea = figurePlotArea(chosen->figure(), QSizeF(chosen->size()));
+        EXPECT_EQ(xArea.left(), chosenArea.left());
+        EXPECT_EQ(xArea.right(), chosenArea.right());
+        // The legend in one column, as wide as the x plot's.
+        EXPECT_GT(chosenArea.width(), 0.5 * chosen->width());
+    }
 }
 
 // The window's own case is the central difference: Gill, Murray, Saunders
 // and Wright serve only the one-sided ones. The selector fails at every
-// point, says why in the legend, draws a row of crosses in its colour at
-// the bottom instead of a line, counts every point as failed in the table
-// and reads out as failed under the pointer.
+// point, says why in the legend and the table, draws nothing (no line, no
+// row of crosses), counts every point as failed in the table and reads out
+// as failed under the pointer. Dumontet and Vignes, failing at some x,
+// keep their crosses there.
 TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
 {
     Window study;
@@ -189,31 +221,43 @@ TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
     const auto row = std::size_t(at - legend.begin());
     EXPECT_EQ(study.tableColumn(3)[row], "11 of 11");
     EXPECT_EQ(study.tableColumn(1)[row], "\u2013");
-    EXPECT_EQ(study.tableColumn(0)[row], name);
-    // Its row of the strip: one per failing curve, in the legend's order
-    // (here the model and Dumontet-Vignes fail at some points too).
-    int stripRow = 0;
-    for (std::size_t r = 0; r < row; ++r)
-        stripRow += std::any_of(figure.curves[r].points.begin(), figure.curves[r].points.end(),
-                                [](const ErrorPoint &point) { return point.failed; });
+    EXPECT_EQ(study.tableColumn(0)[row], name + ": not for this formula");
     const QSize size = study.window.selectorPlot->size();
     const QImage image = figureImage(figure, size);
     const QRectF area = figurePlotArea(figure, QSizeF(size));
-    const QColor colour = figureColour(int(SelectorId::GillMurraySaundersWright));
+    const auto strip = [&](const ErrorPoint &point, int stripRow, const QColor &colour) {
+        const qreal x = figurePlace(figure, QSizeF(size), point.h, 1).x();
+        return colourNear(image, QPointF(x, failureStripY(area, stripRow)), colour);
+    };
+    // Its colour nowhere in the strip's rows (one per curve with a failure).
+    const QColor colour = selectorColour(SelectorId::GillMurraySaundersWright);
     for (const ErrorPoint &point : figure.curves[row].points) {
         SCOPED_TRACE(point.h);
         EXPECT_TRUE(point.failed);
-        const qreal x = figurePlace(figure, QSizeF(size), point.h, 1).x();
-        EXPECT_TRUE(colourNear(image, QPointF(x, failureStripY(area, stripRow)), colour));
-        EXPECT_FALSE(colourNear(image, QPointF(x, failureStripY(area, stripRow + 1)), colour));
+        for (int stripRow = 0; stripRow < int(figure.curves.size()); ++stripRow)
+            EXPECT_FALSE(strip(point, stripRow, colour)) << stripRow;
     }
+    // Dumontet-Vignes' crosses in its row: the model's (if it fails at some
+    // x) lies below it.
+    const auto failsSomewhere = [](const FigureCurve &curve) {
+        return std::any_of(curve.points.begin(), curve.points.end(),
+                           [](const ErrorPoint &point) { return point.failed; });
+    };
+    const auto dv = std::size_t(SelectorId::DumontetVignes);
+    ASSERT_TRUE(failsSomewhere(figure.curves[dv]));
+    int dvRow = 0;
+    for (std::size_t r = 0; r < dv; ++r)
+        dvRow += failsSomewhere(figure.curves[r]);
+    for (const ErrorPoint &point : figure.curves[dv].points)
+        if (point.failed) {
+            EXPECT_TRUE(strip(point, dvRow, selectorColour(SelectorId::DumontetVignes))) << point.h;
+        }
 
     study.window.selectorPlot->setReadoutIndex(4);
     const std::string readout = study.window.readout->text().toStdString();
     EXPECT_EQ(readout.rfind("x = 4: best h (measured) ", 0), 0u) << readout;
     EXPECT_NE(readout.find(name + " failed"), std::string::npos) << readout;
-    const std::string fixed(stepSelectorByName("fixed")->caption);
-    EXPECT_NE(readout.find("; " + fixed + " "), std::string::npos) << readout;
+    EXPECT_NE(readout.find("; fixed "), std::string::npos) << readout;
 }
 
 // Copy (Ctrl+C) in the table copies the selected rows with the header, tab

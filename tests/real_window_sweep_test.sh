@@ -77,7 +77,7 @@ toggle_row()
     key space
 }
 
-start_x 1600x1000x24
+start_x 1600x1200x24
 start_program
 MX=$X MY=$Y
 MENU=$((H - 488))

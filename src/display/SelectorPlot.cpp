@@ -17,19 +17,37 @@ SelectorCurves computeSelectorCurves(const Experiment &experiment, std::string c
     return curves;
 }
 
+QColor selectorColour(SelectorId id)
+{
+    // The figure's first six colours, then pink in place of its black.
+    const int index = int(id);
+    return index < 6 ? figureColour(index) : QColor(227, 119, 194);
+}
+
 namespace {
-// The reason a selector failed at every point, when it is one; else empty.
+// Why a selector failed at every point: its one reason, "failed at every
+// point" for several; empty when it did not.
 std::string failedEverywhere(const SelectorCurves &curves, std::size_t s)
 {
     std::string reason;
     for (const SelectorPoint &point : curves.points) {
         const SelectorOutcome &outcome = point.outcomes[s];
-        if (!outcome.failed || outcome.choice.failure.empty() ||
-            (!reason.empty() && reason != outcome.choice.failure))
+        if (!outcome.failed)
             return {};
-        reason = outcome.choice.failure;
+        if (reason.empty())
+            reason = outcome.choice.failure;
+        else if (reason != outcome.choice.failure)
+            reason = "failed at every point";
     }
-    return reason;
+    return curves.points.empty() || !reason.empty() ? reason : "failed at every point";
+}
+
+// The selector's name with the reason it failed at every point, if it did.
+std::string nameWithReason(const SelectorCurves &curves, std::size_t s, std::string name)
+{
+    if (const std::string reason = failedEverywhere(curves, s); !reason.empty())
+        name.append(": ").append(reason);
+    return name;
 }
 
 std::string ratioText(double ratio, char separator)
@@ -65,12 +83,15 @@ Figure selectorFigure(const SelectorCurves &curves, char separator)
     for (std::size_t s = 0; s < curves.selectors.size(); ++s) {
         const StepSelector &selector = *curves.selectors[s];
         FigureCurve curve;
-        curve.name = std::string(selector.caption);
-        if (const std::string reason = failedEverywhere(curves, s); !reason.empty())
-            curve.name.append(": ").append(reason);
-        // The colour follows the selector's row, so a line keeps its colour
-        // when others are switched off.
-        curve.style = {int(selector.id), 0, false, false};
+        // The fixed rule's caption spells its formula; the legend's name is
+        // short.
+        curve.name =
+            nameWithReason(curves, s,
+                           selector.id == SelectorId::Fixed ? std::string("fixed")
+                                                            : std::string(selector.caption));
+        // The colour follows the selector, so a line keeps its colour when
+        // others are switched off.
+        curve.style = {int(selector.id), 0, false, false, selectorColour(selector.id)};
         for (const SelectorPoint &point : curves.points) {
             const SelectorOutcome &outcome = point.outcomes[s];
             curve.points.push_back({point.x, outcome.choice.h, outcome.failed});
@@ -89,10 +110,12 @@ std::vector<std::array<std::string, kSelectorColumns>>
 selectorTableRows(const SelectorCurves &curves, char separator)
 {
     std::vector<std::array<std::string, kSelectorColumns>> rows;
-    for (const SelectorSummary &line : curves.summary)
-        rows.push_back({std::string(line.selector->caption), ratioText(line.medianRatio, separator),
-                        ratioText(line.ratio90, separator),
+    for (std::size_t s = 0; s < curves.summary.size(); ++s) {
+        const SelectorSummary &line = curves.summary[s];
+        rows.push_back({nameWithReason(curves, s, std::string(line.selector->caption)),
+                        ratioText(line.medianRatio, separator), ratioText(line.ratio90, separator),
                         std::to_string(line.failures) + " of " + std::to_string(line.points),
                         Format("%1.1f", {line.meanEvaluations}, separator)});
+    }
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <array>
 #include <span>
 #include <string>
@@ -27,16 +28,21 @@ SelectorCurves computeSelectorCurves(const Experiment &experiment, std::string c
                                      std::string experimentName, double x0, double x1, int n,
                                      std::span<const StepSelector *const> selectors);
 
+// A selector's colour in the plot and the table; none is black or dark
+// grey, the colours of the measured best h.
+QColor selectorColour(SelectorId id);
+
 // "Chosen h along x": h on a log axis against x, the sweep's best h as a
-// dark line inside a grey band (the good h, within kBandFactor of the best
-// error), one line per selector in the colour of its row of the selector
-// table, its failures as crosses in the strip at the bottom. A selector
-// that fails at every point with one reason says it in the legend
-// ("Gill-Murray-Saunders-Wright: not for this formula").
+// thin dark line over a light band (the good h, within kBandFactor of the
+// best error), one line per selector in its colour under a short name
+// ("fixed", "Curtis-Reid"), its failures as crosses in the strip at the
+// bottom. A selector that fails at every point draws nothing and says why
+// in the legend ("Gill-Murray-Saunders-Wright: not for this formula").
 Figure selectorFigure(const SelectorCurves &curves, char separator);
 
 // The summary table's columns and one row of texts per selector: its
-// caption, the median and 90th-percentile ratio of its error to the best
+// caption (with the reason when it failed at every point), the median and 90th-percentile ratio of
+// its error to the best
 // ("1.02", "3.5E+006" from 1E5 on, "–" without a successful point), its
 // failures out of the judged points ("3 of 201") and its mean evaluations
 // of f ("12.4").

@@ -21,7 +21,9 @@ const QColor kColours[kFigureColours] = {
     QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44), QColor(255, 127, 14),
     QColor(148, 103, 189), QColor(140, 86, 75), QColor(0, 0, 0)};
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
-const QColor kBandFill(212, 212, 212), kBandCentre(96, 96, 96);
+// The band of good h: a light blue-grey under everything, its centre (the
+// measured best h) a thin dark line over it.
+const QColor kBandFill(206, 218, 232), kBandCentre(40, 40, 40);
 // The failure strip: a row of crosses per failing curve, this far apart.
 constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
@@ -35,6 +37,11 @@ bool usable(const ErrorPoint &point, bool logX)
            std::isfinite(point.h) && (!logX || point.h > 0);
 }
 
+QColor styleColour(const CurveStyle &style)
+{
+    return style.rgb.isValid() ? style.rgb : kColours[style.colour % kFigureColours];
+}
+
 QPen curvePen(const CurveStyle &style)
 {
     if (style.model) {
@@ -42,7 +49,7 @@ QPen curvePen(const CurveStyle &style)
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     }
-    QColor colour = kColours[style.colour % kFigureColours];
+    QColor colour = styleColour(style);
     if (style.faded)
         colour.setAlpha(80);
     QPen pen(colour, style.faded ? 1.2 : 1.5);
@@ -56,7 +63,7 @@ QPen curvePen(const CurveStyle &style)
 
 QPen bandCentrePen()
 {
-    QPen pen(kBandCentre, 1.2);
+    QPen pen(kBandCentre, 1);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -70,8 +77,8 @@ void drawCross(QPainter &painter, QPointF at, const QColor &colour)
     painter.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
 }
 
-// The present curves that have a failed point, in their order: each gets a
-// row of the failure strip.
+// The present curves that have a failed point and a point that did not
+// fail, in their order: each gets a row of the failure strip.
 std::vector<const FigureCurve *> failingCurves(const Figure &figure)
 {
     std::vector<const FigureCurve *> curves;
@@ -80,7 +87,9 @@ std::vector<const FigureCurve *> failingCurves(const Figure &figure)
     for (const FigureCurve &curve : figure.curves)
         if (!curve.style.model && !curve.style.faded &&
             std::any_of(curve.points.begin(), curve.points.end(),
-                        [](const ErrorPoint &point) { return point.failed; }))
+                        [](const ErrorPoint &point) { return point.failed; }) &&
+            !std::all_of(curve.points.begin(), curve.points.end(),
+                         [](const ErrorPoint &point) { return point.failed; }))
             curves.push_back(&curve);
     return curves;
 }
@@ -354,7 +363,9 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
     painter.save();
     painter.setClipRect(axes.area.adjusted(-1, -1, 1, 1));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // The bands under everything else: the shaded range, then its centre.
+    // The bands' shaded ranges under everything else; their centres, thin,
+    // over the curves, so that no selector hides the best h.
+    std::vector<QPolygonF> centres;
     for (const FigureBand &band : figure.bands) {
         QPolygonF upper, lower, centre;
         const auto flushBand = [&] {
@@ -366,8 +377,7 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
                 painter.setBrush(kBandFill);
                 painter.drawPolygon(shape);
                 painter.setBrush(Qt::NoBrush);
-                painter.setPen(bandCentrePen());
-                painter.drawPolyline(centre);
+                centres.push_back(centre);
             }
             upper.clear();
             lower.clear();
@@ -434,6 +444,9 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
             flush();
         }
     }
+    painter.setPen(bandCentrePen());
+    for (const QPolygonF &centre : centres)
+        painter.drawPolyline(centre);
     painter.setPen(linePen());
     for (const FigureLine &line : figure.lines) {
         if (axes.logX && !(line.x > 0))
@@ -452,8 +465,7 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
         const qreal y = failureStripY(axes.area, int(row));
         for (const ErrorPoint &point : failing[row]->points)
             if (point.failed && std::isfinite(point.h) && (!figure.logX || point.h > 0))
-                drawCross(painter, QPointF(axes.xOf(point.h), y),
-                          kColours[failing[row]->style.colour % kFigureColours]);
+                drawCross(painter, QPointF(axes.xOf(point.h), y), styleColour(failing[row]->style));
     }
     painter.restore();
 }
@@ -517,10 +529,16 @@ qreal failureStripY(const QRectF &area, int row)
     return area.bottom() - 6 - row * kFailureRow;
 }
 
-QRectF figurePlotArea(const Figure &figure, QSizeF size)
+qreal figureLegendWidth(const Figure &figure, QSizeF size)
 {
     const Legend legend = legendFor(figure, size);
-    const qreal right = legend.columns > 0 ? kGap + legend.width() : kGap;
+    return legend.columns > 0 ? kGap + legend.width() : 0;
+}
+
+QRectF figurePlotArea(const Figure &figure, QSizeF size)
+{
+    const qreal right =
+        std::max({figureLegendWidth(figure, size), qreal(figure.legendWidth), kGap});
     return QRectF(kLeft, kTop, std::max<qreal>(size.width() - kLeft - right, 10),
                   std::max<qreal>(size.height() - kTop - kBottom, 10));
 }

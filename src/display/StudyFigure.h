@@ -31,6 +31,8 @@ struct CurveStyle
     bool model = false;
     // A kept curve, drawn thin and pale behind the present ones.
     bool faded = false;
+    // When valid, the curve's colour in place of the table's.
+    QColor rgb = QColor();
 };
 
 struct FigureCurve
@@ -82,8 +84,13 @@ struct Figure
     std::vector<FigureBand> bands;
     // Failed points of the present curves are marked by a cross in the
     // curve's colour in a strip at the bottom of the plot area, a row per
-    // curve that has any, rather than only left out.
+    // curve that has any, rather than only left out. A curve that failed at
+    // every point gets no row: a full row of crosses tells nothing its
+    // legend entry cannot.
     bool markFailures = false;
+    // The legend's least width (logical pixels), so that figures stacked
+    // above each other can share their plot area's left and right edge.
+    double legendWidth = 0;
 };
 
 // The number of colours and of dash patterns the figure tells apart.
@@ -93,6 +100,10 @@ constexpr int kFigureDashes = 6;
 // The colour a curve style's index names (taken modulo kFigureColours),
 // for a table that stands beside the figure.
 QColor figureColour(int colour);
+
+// The width the figure's legend takes beside the plot area at this size
+// (its gap included; 0 without a legend), before legendWidth widens it.
+qreal figureLegendWidth(const Figure &figure, QSizeF size);
 
 // The plot area of a figure of the given size (logical pixels): room for the
 // title above, the error labels left, the x labels and title below, and the

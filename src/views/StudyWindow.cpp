@@ -386,8 +386,12 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
         connect(plot, &StudyPlot::readoutMoved, this,
                 [this, plot](int i) { showReadout(plot, i); });
+    // A resize may change a legend's columns, so the plots along x align
+    // again.
+    xPlot->installEventFilter(this);
+    selectorPlot->installEventFilter(this);
 
-    resize(1280, 1000);
+    resize(1280, 1060);
     setPlace(x, x0, x1);
 }
 
@@ -501,7 +505,8 @@ QWidget *StudyWindow::buildSelectorSection()
 {
     auto *section = new QWidget(this);
     selectorPlot = new StudyPlot(section);
-    selectorPlot->setMinimumHeight(200);
+    // Tall enough for the legend's single column.
+    selectorPlot->setMinimumHeight(280);
 
     selectorList = new QListWidget(section);
     const auto all = stepSelectors();
@@ -527,8 +532,9 @@ QWidget *StudyWindow::buildSelectorSection()
     selectorTable->verticalHeader()->hide();
     selectorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     selectorTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The figures' columns as wide as their texts; the names take the rest.
     selectorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    selectorTable->horizontalHeader()->setStretchLastSection(true);
+    selectorTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     // Room for every selector's row without a scroll bar.
     selectorTable->setFixedHeight(selectorTable->horizontalHeader()->sizeHint().height() +
                                   selectorTable->verticalHeader()->defaultSectionSize() *
@@ -551,6 +557,9 @@ QWidget *StudyWindow::buildSelectorSection()
     choose->addWidget(selectorList, 1, 0, 1, 2);
     choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
     choose->addWidget(selectorIntervalsField, 2, 1);
+    // The caption right above its list, the N field under it; spare height
+    // goes below them.
+    choose->setRowStretch(3, 1);
     auto *below = new QHBoxLayout;
     below->addLayout(choose);
     below->addWidget(selectorTable, 1);
@@ -675,11 +684,34 @@ void StudyWindow::showSelectors()
         }
         // The selector's colour in the plot, as its legend's sample.
         QPixmap sample(16, 4);
-        sample.fill(figureColour(int(m_selectors.selectors[std::size_t(r)]->id)));
+        sample.fill(selectorColour(m_selectors.selectors[std::size_t(r)]->id));
         selectorTable->item(r, 0)->setIcon(QIcon(sample));
     }
+    alignAlongX();
     if (selectorPlot->hasFocus())
         showReadout(selectorPlot, selectorPlot->readoutIndex());
+}
+
+// The plots along x and the selectors' plot, both over [x0, x1], share
+// their plot area's edges: each legend takes the wider one's width.
+void StudyWindow::alignAlongX()
+{
+    const qreal width =
+        std::max(figureLegendWidth(xPlot->figure(), QSizeF(xPlot->size())),
+                 figureLegendWidth(selectorPlot->figure(), QSizeF(selectorPlot->size())));
+    for (StudyPlot *plot : {xPlot, selectorPlot})
+        if (plot->figure().legendWidth != width) {
+            Figure figure = plot->figure();
+            figure.legendWidth = width;
+            plot->setFigure(std::move(figure));
+        }
+}
+
+bool StudyWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == xPlot || watched == selectorPlot))
+        alignAlongX();
+    return QWidget::eventFilter(watched, event);
 }
 
 // The selected rows (every row when none is selected) with the header, a
@@ -713,6 +745,7 @@ void StudyWindow::redraw()
     m_curves.choice.models = modelsBox->isChecked();
     hPlot->setFigure(studyHFigure(m_curves, m_kept, m_curves.choice.alongH, m_separator));
     xPlot->setFigure(studyXFigure(m_curves, m_kept, m_separator));
+    alignAlongX();
     // The read-out names the present curves.
     const StudyPlot *shown = xPlot->hasFocus() ? xPlot : hPlot;
     if (selectorPlot->hasFocus())

@@ -150,12 +150,14 @@ class StudyWindow : public QWidget
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     QWidget *buildControls();
     QWidget *buildSelectorSection();
     void recomputeSelectors();
     void showSelectors();
+    void alignAlongX();
     void copySelectorTable() const;
     void redraw();
     void showReadout(const StudyPlot *plot, int index);
