@@ -109,7 +109,7 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
     const QSize size(900, 420);
 
     // The band alone: tinted between the edges, not above them.
-    const QColor tint(206, 218, 232);
+    const QColor tint(192, 208, 228);
     Figure bandOnly = figure;
     bandOnly.curves.clear();
     const QImage band = figureImage(bandOnly, size);

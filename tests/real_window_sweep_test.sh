@@ -12,7 +12,8 @@
 # With a screenshot folder, the window is saved there as study-open.png,
 # study-exp.png, study-forward.png (sin, forward, binary64),
 # study-precisions.png (central in four precisions), study-selectors.png
-# (the step selectors along x for central in binary64).
+# (the step selectors along x for central in binary64) with its third plot
+# as study-selectors.svg.
 set -euo pipefail
 
 source "$(dirname "$0")/x_session.sh"
@@ -198,6 +199,14 @@ if [ -n "$shots" ]; then
     retype 6.2
     key Return
     keep_shot study-selectors
+    # The third plot's context menu saves it as SVG too.
+    xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH * 55 / 100))
+    xdotool click 3
+    sleep 0.3
+    key s
+    answer_file_dialog "Save Image As" "$out/selectors.svg"
+    grep -q 'Curtis-Reid' "$out/selectors.svg" || fail "the selectors' SVG names no Curtis-Reid"
+    cp "$out/selectors.svg" "$shots/study-selectors.svg"
 fi
 close_view
 quit_program alt+F4

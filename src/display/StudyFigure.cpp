@@ -23,7 +23,7 @@ const QColor kColours[kFigureColours] = {
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
 // The band of good h: a light blue-grey under everything, its centre (the
 // measured best h) a thin dark line over it.
-const QColor kBandFill(206, 218, 232), kBandCentre(40, 40, 40);
+const QColor kBandFill(192, 208, 228), kBandCentre(40, 40, 40);
 // The failure strip: a row of crosses per failing curve, this far apart.
 constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
@@ -102,7 +102,9 @@ QPen linePen()
 }
 
 // The sample a legend row shows before its text.
-enum class Sample { Curve, Line, Dot, Diamond, Band, BandCentre, Cross };
+// None: in a figure that marks failures, a curve that draws nothing (every
+// point failed) has its text only.
+enum class Sample { Curve, Line, Dot, Diamond, Band, BandCentre, Cross, None };
 
 struct LegendRow
 {
@@ -150,7 +152,15 @@ Legend legendFor(const Figure &figure, QSizeF size)
         if (curve.style.model)
             models = true;
         else
-            legend.rows.push_back({QString::fromStdString(curve.name), Sample::Curve, curve.style});
+            legend.rows.push_back(
+                {QString::fromStdString(curve.name),
+                 !figure.markFailures || std::any_of(curve.points.begin(), curve.points.end(),
+                                                     [&](const ErrorPoint &point) {
+                                                         return usable(point, figure.logX);
+                                                     })
+                     ? Sample::Curve
+                     : Sample::None,
+                 curve.style});
     }
     if (models)
         legend.rows.push_back({QStringLiteral("models"), Sample::Curve, CurveStyle{0, 0, true}});
@@ -502,6 +512,8 @@ void drawLegend(QPainter &painter, const Legend &legend, const Axes &axes)
             break;
         case Sample::Cross:
             drawCross(painter, QPointF(x + kSample / 2, y), Qt::darkGray);
+            break;
+        case Sample::None:
             break;
         case Sample::Dot:
         case Sample::Diamond:
