@@ -78,21 +78,25 @@ class ErrorAgainstHView : public ::testing::Test
 };
 
 // Whether a column of the image (device pixels) holds, within the rows
-// given, a pixel whose `strong` channel stands clearly above the other two
-// (antialiased lines blend their colour with the white around them); teal:
-// green and blue both well above red, as the Mesh line is drawn.
+// given, at least `least` pixels whose `strong` channel stands clearly above
+// the other two (antialiased lines blend their colour with the white around
+// them); teal: green and blue both well above red, as the Mesh line is
+// drawn (where a green and a blue curve cross, a pixel or two blend to
+// teal too).
 enum class Channel { teal, blue };
 
-bool columnHolds(const QImage &image, int column, int top, int bottom, Channel strong)
+bool columnHolds(const QImage &image, int column, int top, int bottom, Channel strong,
+                 int least = 1)
 {
+    int count = 0;
     for (int y = top; y <= bottom; ++y) {
         const QColor c = image.pixelColor(column, y);
         const int r = c.red(), g = c.green(), b = c.blue();
         if (strong == Channel::teal ? g > r + 40 && b > r + 40 && std::abs(g - b) < 30
                                     : b > r + 60 && b > g + 60)
-            return true;
+            ++count;
     }
-    return false;
+    return count >= least;
 }
 } // namespace
 
@@ -229,8 +233,10 @@ TEST_F(ErrorAgainstHView, TheMeshLineFollowsTheMeshField)
         const int top = int(area.top()) + 2, bottom = int(area.bottom()) - 2;
         const int column = qRound(figurePlace(plot->figure(), size, h, 1).x());
         const QImage image = plot->image();
-        return columnHolds(image, column, top, bottom, Channel::teal) ||
-               columnHolds(image, column - 1, top, bottom, Channel::teal);
+        // The dashed line: teal over about half the plot's height.
+        const int least = (bottom - top) / 4;
+        return columnHolds(image, column, top, bottom, Channel::teal, least) ||
+               columnHolds(image, column - 1, top, bottom, Channel::teal, least);
     };
     form.Mesh->setText(QStringLiteral("1E-8"));
     EXPECT_TRUE(hasLine(1E-8));
