@@ -207,10 +207,43 @@ class ListingAccessible : public QAccessibleWidget,
         return memo()->document()->documentLayout()->hitTest(at, Qt::ExactHit);
     }
 
+    // The format of the text at an offset, as "name:value;" pairs of the
+    // IAccessible2 text attributes, and the run of text it holds for: text
+    // of one format within the offset's line, or the line end alone, as in
+    // a block of its own.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
-        *startOffset = *endOffset = offset;
-        return {};
+        const int count = characterCount();
+        if (offset == -2) // the cursor's place
+            offset = cursorPosition();
+        if (offset == -1 || offset == count) // the end: the last character
+            offset = count - 1;
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        const QTextBlock block = memo()->document()->findBlock(offset);
+        const int lineStart = memo()->lineAt(offset).selectionStart();
+        // Where the line's end is: its separator, or the block's end.
+        const auto separator =
+            block.text().indexOf(QChar::LineSeparator, offset - block.position());
+        const int lineEnd =
+            block.position() + static_cast<int>(separator < 0 ? block.length() - 1 : separator);
+        // A line end has the block's format; a character that of the text
+        // around it, which runs no further than its line.
+        QTextCharFormat format = block.charFormat();
+        *startOffset = offset;
+        *endOffset = offset + 1;
+        for (QTextBlock::iterator it = block.begin(); offset < lineEnd && !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.contains(offset)) {
+                format = fragment.charFormat();
+                *startOffset = std::max(fragment.position(), lineStart);
+                *endOffset = std::min(fragment.position() + fragment.length(), lineEnd);
+                break;
+            }
+        }
+        return formatAttributes(format, block);
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override
@@ -237,6 +270,93 @@ class ListingAccessible : public QAccessibleWidget,
 
   private:
     ListingMemo *memo() const { return static_cast<ListingMemo *>(widget()); }
+
+    static QString formatAttributes(const QTextCharFormat &format, const QTextBlock &block)
+    {
+        QString attributes;
+        const auto add = [&attributes](const char *name, const QString &value) {
+            attributes += QLatin1String(name) + u':' + value + u';';
+        };
+        const auto rgb = [](const QColor &colour) {
+            return QStringLiteral("rgb(%1,%2,%3)")
+                .arg(colour.red())
+                .arg(colour.green())
+                .arg(colour.blue());
+        };
+        const QFont font = format.font();
+        QString family = font.family();
+        if (!family.isEmpty()) {
+            // Characters of the attributes' syntax are escaped.
+            for (const QChar c : {u'\\', u':', u',', u'=', u';', u'"'})
+                family.replace(c, QString(u'\\') + c);
+            add("font-family", u'"' + family + u'"');
+        }
+        if (const int size = static_cast<int>(font.pointSize()))
+            add("font-size", QStringLiteral("%1pt").arg(size));
+        add("font-weight",
+            font.weight() > QFont::Normal ? QStringLiteral("bold") : QStringLiteral("normal"));
+        add("font-style", font.style() == QFont::StyleItalic    ? QStringLiteral("italic")
+                          : font.style() == QFont::StyleOblique ? QStringLiteral("oblique")
+                                                                : QStringLiteral("normal"));
+        QTextCharFormat::UnderlineStyle underline = format.underlineStyle();
+        if (underline == QTextCharFormat::NoUnderline && font.underline())
+            underline = QTextCharFormat::SingleUnderline;
+        QString underlineName;
+        switch (underline) {
+        case QTextCharFormat::SingleUnderline:
+            underlineName = QStringLiteral("solid");
+            break;
+        case QTextCharFormat::DashUnderline:
+        case QTextCharFormat::DotLine:
+            underlineName = QStringLiteral("dash");
+            break;
+        case QTextCharFormat::DashDotLine:
+            underlineName = QStringLiteral("dot-dash");
+            break;
+        case QTextCharFormat::DashDotDotLine:
+            underlineName = QStringLiteral("dot-dot-dash");
+            break;
+        case QTextCharFormat::WaveUnderline:
+        case QTextCharFormat::SpellCheckUnderline:
+            underlineName = QStringLiteral("wave");
+            break;
+        default:
+            break;
+        }
+        if (!underlineName.isEmpty()) {
+            add("text-underline-style", underlineName);
+            add("text-underline-type", QStringLiteral("single"));
+        }
+        if (block.textDirection() == Qt::RightToLeft)
+            add("writing-mode", QStringLiteral("rl"));
+        const QTextCharFormat::VerticalAlignment vertical = format.verticalAlignment();
+        add("text-position", vertical == QTextCharFormat::AlignSubScript ? QStringLiteral("sub")
+                             : vertical == QTextCharFormat::AlignSuperScript
+                                 ? QStringLiteral("super")
+                                 : QStringLiteral("baseline"));
+        if (format.background().style() == Qt::SolidPattern)
+            add("background-color", rgb(format.background().color()));
+        if (format.foreground().style() == Qt::SolidPattern)
+            add("color", rgb(format.foreground().color()));
+        switch (block.blockFormat().alignment() &
+                (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) {
+        case Qt::AlignLeft:
+            add("text-align", QStringLiteral("left"));
+            break;
+        case Qt::AlignRight:
+            add("text-align", QStringLiteral("right"));
+            break;
+        case Qt::AlignHCenter:
+            add("text-align", QStringLiteral("center"));
+            break;
+        case Qt::AlignJustify:
+            add("text-align", QStringLiteral("justify"));
+            break;
+        default:
+            break;
+        }
+        return attributes;
+    }
 
     QPoint scrollBarPosition() const
     {
@@ -390,6 +510,47 @@ ListingMemo::ListingMemo(QWidget *parent) : QPlainTextEdit(parent)
     doc->setDefaultFont(font());
     setDocument(doc);
     connect(layout, &ListingLayout::blocksChanged, this, &ListingMemo::keepTop);
+    // The memo's text control tells a screen reader of each change with the
+    // text as the document holds it, a line separator and all; the memo
+    // tells it instead, with the text a memo of one block a line gives.
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl"))
+            m_textControl = child;
+    }
+    if (m_textControl)
+        disconnect(doc, &QTextDocument::contentsChange, m_textControl, nullptr);
+    connect(doc, &QTextDocument::contentsChange, this, &ListingMemo::announceChange);
+}
+
+// Tells a screen reader of a change to the text: the removed characters (as
+// blanks, since they are gone) and the inserted ones, a line end as a block
+// end.
+void ListingMemo::announceChange(int from, int charsRemoved, int charsAdded)
+{
+    // The control connects itself again whenever it takes new text (after
+    // the memo's own connection, so it is not yet called when this runs).
+    if (m_textControl)
+        disconnect(document(), &QTextDocument::contentsChange, m_textControl, nullptr);
+    if (!QAccessible::isActive())
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    // (The count of characters is one too many right after a new document.)
+    cursor.setPosition(std::min(document()->characterCount() - 1, from + charsAdded),
+                       QTextCursor::KeepAnchor);
+    const QString added = cursor.selectedText().replace(QChar(QChar::LineSeparator),
+                                                        QChar(QChar::ParagraphSeparator));
+    const QString removed(charsRemoved, u' ');
+    if (charsRemoved == 0) {
+        QAccessibleTextInsertEvent event(this, from, added);
+        QAccessible::updateAccessibility(&event);
+    } else if (charsAdded == 0) {
+        QAccessibleTextRemoveEvent event(this, from, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, from, removed, added);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // The number of listing lines (lines parted by line separators or block

@@ -81,6 +81,7 @@ class ListingMemo : public QPlainTextEdit
   private:
     friend class ListingAccessible;
 
+    void announceChange(int from, int charsRemoved, int charsAdded);
     void measureFont();
     int listingLinesBefore(const QTextBlock &block);
     void noteTop(QEvent *event);
@@ -108,6 +109,7 @@ class ListingMemo : public QPlainTextEdit
     std::optional<std::pair<int, int>> m_top;
     int m_topPosition = 0;
     TSaveDialog *m_listingDialog = nullptr;
+    QObject *m_textControl = nullptr;
 };
 
 using TMemo = ListingMemo;
