@@ -155,6 +155,17 @@ TEST(Listing, ShowsAsOneBlockALine)
         memos.both([](TMemo *memo) { memo->clearFocus(); });
         memos.expectSame("without the focus");
 
+        // The view set directly, far from where it is, before the lines
+        // between were laid out: each memo counts a wrapping line as one
+        // until it lays it out.
+        for (const int value : {150, 75, 0, 150, -1, 302, 0}) {
+            memos.both([value](TMemo *memo) {
+                QScrollBar *bar = memo->verticalScrollBar();
+                bar->setValue(value < 0 ? bar->maximum() : value);
+            });
+            memos.expectSame(qPrintable(QStringLiteral("set to %1").arg(value)));
+        }
+
         const int last = memos.blocks()->verticalScrollBar()->maximum();
         for (int value = last; value >= 0; --value) {
             memos.scrollTo(value);

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 // The user state of a block whose line count is that of its separators.
@@ -558,10 +559,14 @@ void ListingMemo::announceChange(int from, int charsRemoved, int charsAdded)
 int ListingMemo::listingLinesBefore(const QTextBlock &block)
 {
     QTextBlock counted = document()->findBlockByNumber(m_countedBlock);
-    if (m_countedPosition < 0 || !counted.isValid() || counted.position() != m_countedPosition ||
-        m_countedBlock > block.blockNumber()) {
+    if (m_countedPosition < 0 || !counted.isValid() || counted.position() != m_countedPosition) {
         counted = document()->begin();
         m_countedLines = 0;
+    }
+    // (Back from there to a block before it.)
+    while (counted.isValid() && counted.blockNumber() > block.blockNumber()) {
+        counted = counted.previous();
+        m_countedLines -= listingLines(counted);
     }
     for (; counted.isValid() && counted != block; counted = counted.next())
         m_countedLines += listingLines(counted);
@@ -651,6 +656,151 @@ void ListingMemo::keepTop(int from)
         emit layout->documentSizeChanged(layout->documentSize());
     }
     bar->setValue(top());
+}
+
+// The line of the view's top block that the view starts at: the one whose
+// top the content offset shows at the viewport's top.
+int ListingMemo::topLineWithin(const QTextBlock &top) const
+{
+    const QTextLayout *layout = top.layout();
+    const qreal offset = -contentOffset().y();
+    for (int i = 1; layout && i < layout->lineCount(); ++i) {
+        if (layout->lineAt(i - 1).naturalTextRect().bottom() == offset)
+            return i;
+    }
+    return 0;
+}
+
+// The height of a listing line of a block, as a block of its own would have
+// it: a line of a block of several, or the block (laid out if it is not).
+qreal ListingMemo::listingLineHeight(const QTextBlock &block, int line) const
+{
+    const qreal height = document()->documentLayout()->blockBoundingRect(block).height();
+    if (block.userState() != kSeparated || line >= block.layout()->lineCount())
+        return height;
+    return block.layout()->lineAt(line).height();
+}
+
+// Moving the view lays out the blocks between its old top and its new one,
+// but only so far from the old top: twice the viewport's height down, once
+// up, measured from the old top block's start and beyond that block's own
+// height. A block of a point's three lines is higher than one of them and
+// may start above the top line, so the memo would lay out blocks that one
+// block a line leaves as they are (and count a line that wraps there as
+// two) or leave blocks it lays out. After the move the memo lays out the
+// listing lines one block a line lays out and gives the others it laid out
+// their layouts and counts back.
+void ListingMemo::scrollContentsBy(int dx, int dy)
+{
+    const QTextBlock oldTop = firstVisibleBlock();
+    if (m_scrolling || !oldTop.isValid() || !viewport()->isVisible() ||
+        !viewport()->updatesEnabled()) {
+        QPlainTextEdit::scrollContentsBy(dx, dy);
+        return;
+    }
+    m_scrolling = true;
+    // The old top and the new one as listing lines.
+    const int top =
+        listingLinesBefore(oldTop) + (oldTop.userState() == kSeparated ? topLineWithin(oldTop) : 0);
+    const int value = verticalScrollBar()->value();
+    const QTextBlock target = document()->findBlockByLineNumber(value);
+    const int goal =
+        target.isValid()
+            ? listingLinesBefore(target) +
+                  (target.userState() == kSeparated ? value - target.firstLineNumber() : 0)
+            : top;
+    // The blocks either walk can reach, as they are before the move.
+    struct Before
+    {
+        QTextBlock block;
+        int lineCount;
+        bool laidOut;
+    };
+    std::vector<Before> before;
+    const int lineHeight = std::max(1, fontMetrics().lineSpacing());
+    const int reach = viewport()->height() / lineHeight + 8;
+    QTextBlock first = oldTop;
+    for (int i = 0; i < reach && first.previous().isValid(); ++i)
+        first = first.previous();
+    for (QTextBlock block = first; block.isValid() && before.size() < std::size_t(3 * reach);
+         block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        before.push_back({block, block.lineCount(), layout && layout->lineCount() > 0});
+    }
+    const int firstLine = listingLinesBefore(first);
+
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+
+    // The listing lines one block a line lays out: from its top line on to
+    // where its walk ends, and the goal.
+    const auto blockOfLine = [&](int line) {
+        int lines = firstLine;
+        for (const Before &b : before) {
+            const int more = listingLines(b.block);
+            if (line < lines + more)
+                return std::pair(b.block, line - lines);
+            lines += more;
+        }
+        return std::pair(QTextBlock(), 0);
+    };
+    const qreal viewHeight = viewport()->height();
+    int from = top;
+    int to = top;
+    if (goal != top) {
+        const auto [topBlock, topLine] = blockOfLine(top);
+        if (topBlock.isValid()) {
+            const int topHeight = static_cast<int>(listingLineHeight(topBlock, topLine));
+            qreal offset = 0;
+            int line = top;
+            while (line < goal && offset - topHeight <= 2 * viewHeight) {
+                const auto [block, within] = blockOfLine(line);
+                if (!block.isValid())
+                    break;
+                offset += listingLineHeight(block, within);
+                ++line;
+            }
+            while (line > goal && offset + topHeight >= -viewHeight) {
+                const auto [block, within] = blockOfLine(line - 1);
+                if (!block.isValid())
+                    break;
+                offset -= listingLineHeight(block, within);
+                --line;
+            }
+            from = std::min(top, line);
+            to = std::max(top, line);
+        }
+    }
+    const QTextBlock newTop = firstVisibleBlock();
+    const int newWithin = verticalScrollBar()->value() - newTop.firstLineNumber();
+    bool recounted = false;
+    int lines = firstLine;
+    for (const Before &b : before) {
+        const int count = listingLines(b.block);
+        const bool reached =
+            (lines <= to && lines + count > from) || (lines <= goal && lines + count > goal);
+        lines += count;
+        QTextLayout *layout = b.block.layout();
+        if (reached || b.laidOut || layout->lineCount() == 0)
+            continue;
+        QTextBlock block = b.block;
+        block.clearLayout();
+        if (block.lineCount() != b.lineCount) {
+            block.setLineCount(b.lineCount);
+            recounted = true;
+        }
+    }
+    // Lines one block a line reaches beyond the memo's walk.
+    for (int line = from; line <= to; ++line) {
+        const auto [block, within] = blockOfLine(line);
+        if (block.isValid())
+            listingLineHeight(block, within);
+    }
+    if (recounted) {
+        auto *layout = static_cast<ListingLayout *>(document()->documentLayout());
+        emit layout->documentSizeChanged(layout->documentSize());
+        verticalScrollBar()->setValue(newTop.firstLineNumber() + newWithin);
+    }
+    m_scrolling = false;
 }
 
 bool ListingMemo::event(QEvent *event)

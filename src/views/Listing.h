@@ -77,6 +77,7 @@ class ListingMemo : public QPlainTextEdit
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
   private:
     friend class ListingAccessible;
@@ -85,6 +86,8 @@ class ListingMemo : public QPlainTextEdit
     void measureFont();
     int listingLinesBefore(const QTextBlock &block);
     void noteTop(QEvent *event);
+    int topLineWithin(const QTextBlock &top) const;
+    qreal listingLineHeight(const QTextBlock &block, int line) const;
     void keepTop(int from);
     void paintSelectedSeparators(const QRect &exposed);
     QTextCursor lineAt(int position) const;
@@ -110,6 +113,7 @@ class ListingMemo : public QPlainTextEdit
     int m_topPosition = 0;
     TSaveDialog *m_listingDialog = nullptr;
     QObject *m_textControl = nullptr;
+    bool m_scrolling = false; // inside scrollContentsBy
 };
 
 using TMemo = ListingMemo;
