@@ -564,7 +564,8 @@ int ListingMemo::listingLinesBefore(const QTextBlock &block)
         m_countedLines = 0;
     }
     // (Back from there to a block before it.)
-    while (counted.isValid() && counted.blockNumber() > block.blockNumber()) {
+    for (int back = counted.blockNumber() - block.blockNumber(); back > 0 && counted.isValid();
+         --back) {
         counted = counted.previous();
         m_countedLines -= listingLines(counted);
     }
@@ -693,7 +694,7 @@ qreal ListingMemo::listingLineHeight(const QTextBlock &block, int line) const
 void ListingMemo::scrollContentsBy(int dx, int dy)
 {
     const QTextBlock oldTop = firstVisibleBlock();
-    if (m_scrolling || !oldTop.isValid() || !viewport()->isVisible() ||
+    if (m_scrolling || m_appending || !oldTop.isValid() || !viewport()->isVisible() ||
         !viewport()->updatesEnabled()) {
         QPlainTextEdit::scrollContentsBy(dx, dy);
         return;
@@ -720,14 +721,16 @@ void ListingMemo::scrollContentsBy(int dx, int dy)
     const int lineHeight = std::max(1, fontMetrics().lineSpacing());
     const int reach = viewport()->height() / lineHeight + 8;
     QTextBlock first = oldTop;
-    for (int i = 0; i < reach && first.previous().isValid(); ++i)
+    int firstLine = top - (oldTop.userState() == kSeparated ? topLineWithin(oldTop) : 0);
+    for (int i = 0; i < reach && first.previous().isValid(); ++i) {
         first = first.previous();
+        firstLine -= listingLines(first);
+    }
     for (QTextBlock block = first; block.isValid() && before.size() < std::size_t(3 * reach);
          block = block.next()) {
         const QTextLayout *layout = block.layout();
         before.push_back({block, block.lineCount(), layout && layout->lineCount() > 0});
     }
-    const int firstLine = listingLinesBefore(first);
 
     QPlainTextEdit::scrollContentsBy(dx, dy);
 
@@ -886,7 +889,9 @@ void ListingMemo::appendListing(const std::string &lines)
     }
     // Without the last line end: appendPlainText starts a block itself.
     text.truncate(out - begin - 1);
+    m_appending = true;
     appendPlainText(text);
+    m_appending = false;
 }
 
 namespace {

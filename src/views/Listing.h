@@ -114,6 +114,7 @@ class ListingMemo : public QPlainTextEdit
     TSaveDialog *m_listingDialog = nullptr;
     QObject *m_textControl = nullptr;
     bool m_scrolling = false; // inside scrollContentsBy
+    bool m_appending = false; // inside appendListing
 };
 
 using TMemo = ListingMemo;
