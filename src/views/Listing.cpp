@@ -690,7 +690,9 @@ qreal ListingMemo::listingLineHeight(const QTextBlock &block, int line) const
 // block a line leaves as they are (and count a line that wraps there as
 // two) or leave blocks it lays out. After the move the memo lays out the
 // listing lines one block a line lays out and gives the others it laid out
-// their layouts and counts back.
+// their layouts and counts back. (Not while a run appends its lines: the
+// view then follows the end, and the lines before it are laid out as they
+// are shown.)
 void ListingMemo::scrollContentsBy(int dx, int dy)
 {
     const QTextBlock oldTop = firstVisibleBlock();
