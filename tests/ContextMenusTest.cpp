@@ -137,7 +137,9 @@ class ContextMenus : public ::testing::Test
         whenMenuOpens(
             [&] {
                 request();
-                QTest::qWait(20);
+                // A field's own menu pops up without blocking: give it time
+                // to show, as long as a loaded machine may need.
+                static_cast<void>(QTest::qWaitFor([&] { return !seen.empty(); }, 300));
             },
             [&](QMenu &menu) {
                 seen = entriesOf(menu);
@@ -302,6 +304,10 @@ TEST_F(ContextMenus, RightClickAndMenuKeysOpenThePaneMenu)
     QCursor::setPos(overListing);
     // The pointer's move reaches the window asynchronously.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == overListing; }));
+    // A closed menu gives the focus back once the window is active again;
+    // until then a key sent to the field would go on to the window.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form.BegX; }));
     EXPECT_EQ(menuOpenedBy([&] { QTest::keyClick(form.BegX, Qt::Key_F10, Qt::ShiftModifier); }),
               std::vector<std::string>());
     const std::vector<std::string> fieldMenu = menuOpenedBy([&] { sendMenuKey(form.BegX); });

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -13,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include "app/MainWindow.h"
 #include "platform/DecimalSeparator.h"
@@ -150,6 +154,17 @@ TEST(Listing, ShowsAsOneBlockALine)
         memos.expectSame("end of the run");
         memos.both([](TMemo *memo) { memo->clearFocus(); });
         memos.expectSame("without the focus");
+
+        // The view set directly, far from where it is, before the lines
+        // between were laid out: each memo counts a wrapping line as one
+        // until it lays it out.
+        for (const int value : {150, 75, 0, 150, -1, 302, 0}) {
+            memos.both([value](TMemo *memo) {
+                QScrollBar *bar = memo->verticalScrollBar();
+                bar->setValue(value < 0 ? bar->maximum() : value);
+            });
+            memos.expectSame(qPrintable(QStringLiteral("set to %1").arg(value)));
+        }
 
         const int last = memos.blocks()->verticalScrollBar()->maximum();
         for (int value = last; value >= 0; --value) {
@@ -507,5 +522,145 @@ TEST(Listing, ReadsToAScreenReaderAsOneBlockALine)
         }
         EXPECT_EQ(shownText->offsetAtPoint(shownAt + QPoint(30, 20)),
                   expectedText->offsetAtPoint(expectedAt + QPoint(30, 20)));
+
+        // The format of the text (font, size...) and the run it holds for:
+        // at line ends, at blank lines, inside lines, the cursor's place
+        // (-2) and the end (-1).
+        offsets.insert(offsets.end(), {-2, -1, count + 1});
+        shownText->setCursorPosition(head / 2);
+        expectedText->setCursorPosition(head / 2);
+        failures = 0;
+        for (const int offset : offsets) {
+            int shownStart = 0;
+            int shownEnd = 0;
+            int expectedStart = 0;
+            int expectedEnd = 0;
+            const QString got = shownText->attributes(offset, &shownStart, &shownEnd);
+            const QString want = expectedText->attributes(offset, &expectedStart, &expectedEnd);
+            if (got == want && shownStart == expectedStart && shownEnd == expectedEnd)
+                continue;
+            ADD_FAILURE() << "attributes at " << offset << ": \"" << got.toStdString() << "\" "
+                          << shownStart << '-' << shownEnd << " against \"" << want.toStdString()
+                          << "\" " << expectedStart << '-' << expectedEnd;
+            if (++failures == 20)
+                return;
+        }
+        int start = 0;
+        int stop = 0;
+        EXPECT_TRUE(expectedText->attributes(0, &start, &stop).contains(u"font-size"));
     }
+}
+
+namespace {
+// The text changes a memo tells a screen reader, as its bridge gets them:
+// each with its place and texts. Qt hands events on only while the platform's accessibility is
+// active, as when a screen reader runs; the spy switches it on and back.
+class MemoEventSpy
+{
+  public:
+    MemoEventSpy()
+    {
+        s_events.clear();
+        m_wasActive = QAccessible::isActive();
+        platformAccessibility()->setActive(true);
+        m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (!qobject_cast<QPlainTextEdit *>(event->object()))
+                return;
+            QString seen = QString::number(event->type());
+            switch (event->type()) {
+            case QAccessible::TextInserted: {
+                const auto *insert = static_cast<QAccessibleTextInsertEvent *>(event);
+                seen += QStringLiteral(" at %1 +[%2]")
+                            .arg(insert->changePosition())
+                            .arg(insert->textInserted());
+                break;
+            }
+            case QAccessible::TextRemoved: {
+                const auto *remove = static_cast<QAccessibleTextRemoveEvent *>(event);
+                seen += QStringLiteral(" at %1 -[%2]")
+                            .arg(remove->changePosition())
+                            .arg(remove->textRemoved());
+                break;
+            }
+            case QAccessible::TextUpdated: {
+                const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+                seen += QStringLiteral(" at %1 -[%2] +[%3]")
+                            .arg(update->changePosition())
+                            .arg(update->textRemoved(), update->textInserted());
+                break;
+            }
+            default:
+                return;
+            }
+            s_events.push_back(seen);
+        });
+    }
+    ~MemoEventSpy()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        platformAccessibility()->setActive(m_wasActive);
+    }
+    MemoEventSpy(const MemoEventSpy &) = delete;
+    MemoEventSpy &operator=(const MemoEventSpy &) = delete;
+
+    // The changes told since the last call.
+    QStringList take() { return std::exchange(s_events, {}); }
+
+  private:
+    static QPlatformAccessibility *platformAccessibility()
+    {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+
+    static inline QStringList s_events;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    bool m_wasActive = false;
+};
+} // namespace
+
+// A screen reader hears of each edit of the listing as of the same edit in
+// a plain memo of one block a line: the same places, the same removed and
+// inserted text (a line end as a block end, no line separator), whether the
+// edit takes or gives back a point's lines.
+TEST(Listing, TellsAScreenReaderOfEditsAsOneBlockALine)
+{
+    ShownRun run("4", "0.001");
+    TMemo *listing = run.form.Memo1;
+    QPlainTextEdit plain;
+    plain.setPlainText(listing->toPlainText());
+    MemoEventSpy spy;
+    QPlainTextEdit *const memos[] = {listing, &plain};
+    const int end = plain.document()->characterCount() - 1;
+    const auto step = [&memos, &spy](const char *what, int anchor, int position, auto edit) {
+        SCOPED_TRACE(what);
+        QStringList events[2];
+        for (int i = 0; i < 2; ++i) {
+            QTextCursor cursor = memos[i]->textCursor();
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            memos[i]->setTextCursor(cursor);
+            spy.take();
+            edit(memos[i]);
+            events[i] = spy.take();
+        }
+        EXPECT_EQ(memos[0]->toPlainText(), memos[1]->toPlainText());
+        EXPECT_EQ(events[0].join(u'\n').toStdString(), events[1].join(u'\n').toStdString());
+        EXPECT_FALSE(events[0].join(QString()).contains(QChar::LineSeparator));
+        return events[1];
+    };
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return [key, modifiers](QPlainTextEdit *memo) { QTest::keyClick(memo, key, modifiers); };
+    };
+    const QStringList deleted = step("deleted", end / 3, end / 2, key(Qt::Key_Delete));
+    EXPECT_TRUE(deleted.join(QString()).contains(u"-["));
+    const QStringList undone =
+        step("undone", end / 3, end / 3, key(Qt::Key_Z, Qt::ControlModifier));
+    // The lines that came back, with their line ends.
+    EXPECT_GE(undone.join(QString()).count(QChar::ParagraphSeparator), 3);
+    step("typed over", end / 4, end - 2, key(Qt::Key_A));
+    step("typing undone", end / 4, end / 4, key(Qt::Key_Z, Qt::ControlModifier));
+    step("line end typed", 10, 10, key(Qt::Key_Return));
+    step("cleared", 0, 0, [](QPlainTextEdit *memo) { memo->clear(); });
+    step("text set", 0, 0,
+         [](QPlainTextEdit *memo) { memo->setPlainText(QStringLiteral("a\nb")); });
 }

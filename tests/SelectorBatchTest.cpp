@@ -139,7 +139,8 @@ TEST(SelectorBatchOptions, AlongXAndSummary)
     const Outcome summary = runArgs(summaryArgs);
     ASSERT_EQ(summary.status, kExitDone) << summary.err;
     EXPECT_EQ(summary.out, selectorSummaryText(summarizeSelectors(points, chosen)));
-    EXPECT_NE(summary.out.find("gill-murray-saunders-wright\tnan\tnan\t11\t0\n"), std::string::npos)
+    EXPECT_NE(summary.out.find("gill-murray-saunders-wright\tnone\tnone\t11\t0\n"),
+              std::string::npos)
         << summary.out;
 }
 

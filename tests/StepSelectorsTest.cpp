@@ -231,6 +231,16 @@ TEST(SelectorStudy, SummaryTable)
     EXPECT_EQ(selectorSummaryText(table),
               "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n"
               "mathur\t5\t9\t1\t6\n");
+
+    // A selector that fails at every point has no ratio to give.
+    std::vector<SelectorPoint> allFailed(2, sweepFailed);
+    for (SelectorPoint &point : allFailed) {
+        point.bestFailed = false;
+        point.outcomes[0].failed = true;
+    }
+    EXPECT_EQ(selectorSummaryText(summarizeSelectors(allFailed, chosen)),
+              "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n"
+              "mathur\tnone\tnone\t2\t1000\n");
 }
 
 TEST(SelectorBatch, SelectorLists)

@@ -1,6 +1,7 @@
 #include "batch/SelectorBatch.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 // 17 significant digits, "." always: reads back to the same Double.
@@ -18,6 +19,17 @@ void appendField(std::string &out, double value, bool failed)
         out += "fail";
     else
         appendNumber(out, value);
+}
+
+// A ratio of the summary, "none" when no point gave one (the selector
+// failed everywhere), as the study summaries write a missing figure.
+void appendRatio(std::string &out, double ratio)
+{
+    out += '\t';
+    if (std::isnan(ratio))
+        out += "none";
+    else
+        appendNumber(out, ratio);
 }
 } // namespace
 
@@ -64,8 +76,8 @@ std::string selectorSummaryText(const std::vector<SelectorSummary> &table)
     std::string out = "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n";
     for (const SelectorSummary &line : table) {
         out.append(line.selector->name);
-        appendField(out, line.medianRatio, false);
-        appendField(out, line.ratio90, false);
+        appendRatio(out, line.medianRatio);
+        appendRatio(out, line.ratio90);
         out += '\t' + std::to_string(line.failures);
         appendField(out, line.meanEvaluations, false);
         out += '\n';

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 // The user state of a block whose line count is that of its separators.
@@ -207,10 +208,43 @@ class ListingAccessible : public QAccessibleWidget,
         return memo()->document()->documentLayout()->hitTest(at, Qt::ExactHit);
     }
 
+    // The format of the text at an offset, as "name:value;" pairs of the
+    // IAccessible2 text attributes, and the run of text it holds for: text
+    // of one format within the offset's line, or the line end alone, as in
+    // a block of its own.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
-        *startOffset = *endOffset = offset;
-        return {};
+        const int count = characterCount();
+        if (offset == -2) // the cursor's place
+            offset = cursorPosition();
+        if (offset == -1 || offset == count) // the end: the last character
+            offset = count - 1;
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        const QTextBlock block = memo()->document()->findBlock(offset);
+        const int lineStart = memo()->lineAt(offset).selectionStart();
+        // Where the line's end is: its separator, or the block's end.
+        const auto separator =
+            block.text().indexOf(QChar::LineSeparator, offset - block.position());
+        const int lineEnd =
+            block.position() + static_cast<int>(separator < 0 ? block.length() - 1 : separator);
+        // A line end has the block's format; a character that of the text
+        // around it, which runs no further than its line.
+        QTextCharFormat format = block.charFormat();
+        *startOffset = offset;
+        *endOffset = offset + 1;
+        for (QTextBlock::iterator it = block.begin(); offset < lineEnd && !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.contains(offset)) {
+                format = fragment.charFormat();
+                *startOffset = std::max(fragment.position(), lineStart);
+                *endOffset = std::min(fragment.position() + fragment.length(), lineEnd);
+                break;
+            }
+        }
+        return formatAttributes(format, block);
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override
@@ -237,6 +271,93 @@ class ListingAccessible : public QAccessibleWidget,
 
   private:
     ListingMemo *memo() const { return static_cast<ListingMemo *>(widget()); }
+
+    static QString formatAttributes(const QTextCharFormat &format, const QTextBlock &block)
+    {
+        QString attributes;
+        const auto add = [&attributes](const char *name, const QString &value) {
+            attributes += QLatin1String(name) + u':' + value + u';';
+        };
+        const auto rgb = [](const QColor &colour) {
+            return QStringLiteral("rgb(%1,%2,%3)")
+                .arg(colour.red())
+                .arg(colour.green())
+                .arg(colour.blue());
+        };
+        const QFont font = format.font();
+        QString family = font.family();
+        if (!family.isEmpty()) {
+            // Characters of the attributes' syntax are escaped.
+            for (const QChar c : {u'\\', u':', u',', u'=', u';', u'"'})
+                family.replace(c, QString(u'\\') + c);
+            add("font-family", u'"' + family + u'"');
+        }
+        if (const int size = static_cast<int>(font.pointSize()))
+            add("font-size", QStringLiteral("%1pt").arg(size));
+        add("font-weight",
+            font.weight() > QFont::Normal ? QStringLiteral("bold") : QStringLiteral("normal"));
+        add("font-style", font.style() == QFont::StyleItalic    ? QStringLiteral("italic")
+                          : font.style() == QFont::StyleOblique ? QStringLiteral("oblique")
+                                                                : QStringLiteral("normal"));
+        QTextCharFormat::UnderlineStyle underline = format.underlineStyle();
+        if (underline == QTextCharFormat::NoUnderline && font.underline())
+            underline = QTextCharFormat::SingleUnderline;
+        QString underlineName;
+        switch (underline) {
+        case QTextCharFormat::SingleUnderline:
+            underlineName = QStringLiteral("solid");
+            break;
+        case QTextCharFormat::DashUnderline:
+        case QTextCharFormat::DotLine:
+            underlineName = QStringLiteral("dash");
+            break;
+        case QTextCharFormat::DashDotLine:
+            underlineName = QStringLiteral("dot-dash");
+            break;
+        case QTextCharFormat::DashDotDotLine:
+            underlineName = QStringLiteral("dot-dot-dash");
+            break;
+        case QTextCharFormat::WaveUnderline:
+        case QTextCharFormat::SpellCheckUnderline:
+            underlineName = QStringLiteral("wave");
+            break;
+        default:
+            break;
+        }
+        if (!underlineName.isEmpty()) {
+            add("text-underline-style", underlineName);
+            add("text-underline-type", QStringLiteral("single"));
+        }
+        if (block.textDirection() == Qt::RightToLeft)
+            add("writing-mode", QStringLiteral("rl"));
+        const QTextCharFormat::VerticalAlignment vertical = format.verticalAlignment();
+        add("text-position", vertical == QTextCharFormat::AlignSubScript ? QStringLiteral("sub")
+                             : vertical == QTextCharFormat::AlignSuperScript
+                                 ? QStringLiteral("super")
+                                 : QStringLiteral("baseline"));
+        if (format.background().style() == Qt::SolidPattern)
+            add("background-color", rgb(format.background().color()));
+        if (format.foreground().style() == Qt::SolidPattern)
+            add("color", rgb(format.foreground().color()));
+        switch (block.blockFormat().alignment() &
+                (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) {
+        case Qt::AlignLeft:
+            add("text-align", QStringLiteral("left"));
+            break;
+        case Qt::AlignRight:
+            add("text-align", QStringLiteral("right"));
+            break;
+        case Qt::AlignHCenter:
+            add("text-align", QStringLiteral("center"));
+            break;
+        case Qt::AlignJustify:
+            add("text-align", QStringLiteral("justify"));
+            break;
+        default:
+            break;
+        }
+        return attributes;
+    }
 
     QPoint scrollBarPosition() const
     {
@@ -390,6 +511,47 @@ ListingMemo::ListingMemo(QWidget *parent) : QPlainTextEdit(parent)
     doc->setDefaultFont(font());
     setDocument(doc);
     connect(layout, &ListingLayout::blocksChanged, this, &ListingMemo::keepTop);
+    // The memo's text control tells a screen reader of each change with the
+    // text as the document holds it, a line separator and all; the memo
+    // tells it instead, with the text a memo of one block a line gives.
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl"))
+            m_textControl = child;
+    }
+    if (m_textControl)
+        disconnect(doc, &QTextDocument::contentsChange, m_textControl, nullptr);
+    connect(doc, &QTextDocument::contentsChange, this, &ListingMemo::announceChange);
+}
+
+// Tells a screen reader of a change to the text: the removed characters (as
+// blanks, since they are gone) and the inserted ones, a line end as a block
+// end.
+void ListingMemo::announceChange(int from, int charsRemoved, int charsAdded)
+{
+    // The control connects itself again whenever it takes new text (after
+    // the memo's own connection, so it is not yet called when this runs).
+    if (m_textControl)
+        disconnect(document(), &QTextDocument::contentsChange, m_textControl, nullptr);
+    if (!QAccessible::isActive())
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    // (The count of characters is one too many right after a new document.)
+    cursor.setPosition(std::min(document()->characterCount() - 1, from + charsAdded),
+                       QTextCursor::KeepAnchor);
+    const QString added = cursor.selectedText().replace(QChar(QChar::LineSeparator),
+                                                        QChar(QChar::ParagraphSeparator));
+    const QString removed(charsRemoved, u' ');
+    if (charsRemoved == 0) {
+        QAccessibleTextInsertEvent event(this, from, added);
+        QAccessible::updateAccessibility(&event);
+    } else if (charsAdded == 0) {
+        QAccessibleTextRemoveEvent event(this, from, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, from, removed, added);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // The number of listing lines (lines parted by line separators or block
@@ -397,10 +559,15 @@ ListingMemo::ListingMemo(QWidget *parent) : QPlainTextEdit(parent)
 int ListingMemo::listingLinesBefore(const QTextBlock &block)
 {
     QTextBlock counted = document()->findBlockByNumber(m_countedBlock);
-    if (m_countedPosition < 0 || !counted.isValid() || counted.position() != m_countedPosition ||
-        m_countedBlock > block.blockNumber()) {
+    if (m_countedPosition < 0 || !counted.isValid() || counted.position() != m_countedPosition) {
         counted = document()->begin();
         m_countedLines = 0;
+    }
+    // (Back from there to a block before it.)
+    for (int back = counted.blockNumber() - block.blockNumber(); back > 0 && counted.isValid();
+         --back) {
+        counted = counted.previous();
+        m_countedLines -= listingLines(counted);
     }
     for (; counted.isValid() && counted != block; counted = counted.next())
         m_countedLines += listingLines(counted);
@@ -492,6 +659,155 @@ void ListingMemo::keepTop(int from)
     bar->setValue(top());
 }
 
+// The line of the view's top block that the view starts at: the one whose
+// top the content offset shows at the viewport's top.
+int ListingMemo::topLineWithin(const QTextBlock &top) const
+{
+    const QTextLayout *layout = top.layout();
+    const qreal offset = -contentOffset().y();
+    for (int i = 1; layout && i < layout->lineCount(); ++i) {
+        if (layout->lineAt(i - 1).naturalTextRect().bottom() == offset)
+            return i;
+    }
+    return 0;
+}
+
+// The height of a listing line of a block, as a block of its own would have
+// it: a line of a block of several, or the block (laid out if it is not).
+qreal ListingMemo::listingLineHeight(const QTextBlock &block, int line) const
+{
+    const qreal height = document()->documentLayout()->blockBoundingRect(block).height();
+    if (block.userState() != kSeparated || line >= block.layout()->lineCount())
+        return height;
+    return block.layout()->lineAt(line).height();
+}
+
+// Moving the view lays out the blocks between its old top and its new one,
+// but only so far from the old top: twice the viewport's height down, once
+// up, measured from the old top block's start and beyond that block's own
+// height. A block of a point's three lines is higher than one of them and
+// may start above the top line, so the memo would lay out blocks that one
+// block a line leaves as they are (and count a line that wraps there as
+// two) or leave blocks it lays out. After the move the memo lays out the
+// listing lines one block a line lays out and gives the others it laid out
+// their layouts and counts back. (Not while a run appends its lines: the
+// view then follows the end, and the lines before it are laid out as they
+// are shown.)
+void ListingMemo::scrollContentsBy(int dx, int dy)
+{
+    const QTextBlock oldTop = firstVisibleBlock();
+    if (m_scrolling || m_appending || !oldTop.isValid() || !viewport()->isVisible() ||
+        !viewport()->updatesEnabled()) {
+        QPlainTextEdit::scrollContentsBy(dx, dy);
+        return;
+    }
+    m_scrolling = true;
+    // The old top and the new one as listing lines.
+    const int top =
+        listingLinesBefore(oldTop) + (oldTop.userState() == kSeparated ? topLineWithin(oldTop) : 0);
+    const int value = verticalScrollBar()->value();
+    const QTextBlock target = document()->findBlockByLineNumber(value);
+    const int goal =
+        target.isValid()
+            ? listingLinesBefore(target) +
+                  (target.userState() == kSeparated ? value - target.firstLineNumber() : 0)
+            : top;
+    // The blocks either walk can reach, as they are before the move.
+    struct Before
+    {
+        QTextBlock block;
+        int lineCount;
+        bool laidOut;
+    };
+    std::vector<Before> before;
+    const int lineHeight = std::max(1, fontMetrics().lineSpacing());
+    const int reach = viewport()->height() / lineHeight + 8;
+    QTextBlock first = oldTop;
+    int firstLine = top - (oldTop.userState() == kSeparated ? topLineWithin(oldTop) : 0);
+    for (int i = 0; i < reach && first.previous().isValid(); ++i) {
+        first = first.previous();
+        firstLine -= listingLines(first);
+    }
+    for (QTextBlock block = first; block.isValid() && before.size() < std::size_t(3 * reach);
+         block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        before.push_back({block, block.lineCount(), layout && layout->lineCount() > 0});
+    }
+
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+
+    // The listing lines one block a line lays out: from its top line on to
+    // where its walk ends, and the goal.
+    const auto blockOfLine = [&](int line) {
+        int lines = firstLine;
+        for (const Before &b : before) {
+            const int more = listingLines(b.block);
+            if (line < lines + more)
+                return std::pair(b.block, line - lines);
+            lines += more;
+        }
+        return std::pair(QTextBlock(), 0);
+    };
+    const qreal viewHeight = viewport()->height();
+    int from = top;
+    int to = top;
+    if (goal != top) {
+        const auto [topBlock, topLine] = blockOfLine(top);
+        if (topBlock.isValid()) {
+            const int topHeight = static_cast<int>(listingLineHeight(topBlock, topLine));
+            qreal offset = 0;
+            int line = top;
+            while (line < goal && offset - topHeight <= 2 * viewHeight) {
+                const auto [block, within] = blockOfLine(line);
+                if (!block.isValid())
+                    break;
+                offset += listingLineHeight(block, within);
+                ++line;
+            }
+            while (line > goal && offset + topHeight >= -viewHeight) {
+                const auto [block, within] = blockOfLine(line - 1);
+                if (!block.isValid())
+                    break;
+                offset -= listingLineHeight(block, within);
+                --line;
+            }
+            from = std::min(top, line);
+            to = std::max(top, line);
+        }
+    }
+    const QTextBlock newTop = firstVisibleBlock();
+    const int newWithin = verticalScrollBar()->value() - newTop.firstLineNumber();
+    bool recounted = false;
+    int lines = firstLine;
+    for (const Before &b : before) {
+        const int count = listingLines(b.block);
+        const bool reached =
+            (lines <= to && lines + count > from) || (lines <= goal && lines + count > goal);
+        lines += count;
+        QTextLayout *layout = b.block.layout();
+        if (reached || b.laidOut || layout->lineCount() == 0)
+            continue;
+        QTextBlock block = b.block;
+        block.clearLayout();
+        if (block.lineCount() != b.lineCount) {
+            block.setLineCount(b.lineCount);
+            recounted = true;
+        }
+    }
+    // Lines one block a line reaches beyond the memo's walk.
+    for (int line = from; line <= to; ++line) {
+        const auto [block, within] = blockOfLine(line);
+        if (block.isValid())
+            listingLineHeight(block, within);
+    }
+    if (recounted) {
+        auto *layout = static_cast<ListingLayout *>(document()->documentLayout());
+        emit layout->documentSizeChanged(layout->documentSize());
+        verticalScrollBar()->setValue(newTop.firstLineNumber() + newWithin);
+    }
+    m_scrolling = false;
+}
+
 bool ListingMemo::event(QEvent *event)
 {
     noteTop(event);
@@ -575,7 +891,9 @@ void ListingMemo::appendListing(const std::string &lines)
     }
     // Without the last line end: appendPlainText starts a block itself.
     text.truncate(out - begin - 1);
+    m_appending = true;
     appendPlainText(text);
+    m_appending = false;
 }
 
 namespace {

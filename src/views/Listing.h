@@ -77,13 +77,17 @@ class ListingMemo : public QPlainTextEdit
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
   private:
     friend class ListingAccessible;
 
+    void announceChange(int from, int charsRemoved, int charsAdded);
     void measureFont();
     int listingLinesBefore(const QTextBlock &block);
     void noteTop(QEvent *event);
+    int topLineWithin(const QTextBlock &top) const;
+    qreal listingLineHeight(const QTextBlock &block, int line) const;
     void keepTop(int from);
     void paintSelectedSeparators(const QRect &exposed);
     QTextCursor lineAt(int position) const;
@@ -108,6 +112,9 @@ class ListingMemo : public QPlainTextEdit
     std::optional<std::pair<int, int>> m_top;
     int m_topPosition = 0;
     TSaveDialog *m_listingDialog = nullptr;
+    QObject *m_textControl = nullptr;
+    bool m_scrolling = false; // inside scrollContentsBy
+    bool m_appending = false; // inside appendListing
 };
 
 using TMemo = ListingMemo;
