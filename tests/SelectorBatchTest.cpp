@@ -183,9 +183,17 @@ TEST(SelectorBatchOptions, TheStudyWindowsTableIsTheSummary)
         ASSERT_EQ(cells.size(), 5u);
         EXPECT_EQ(cells[0], shown[r].selector->name);
         EXPECT_EQ(cell(int(r), 0).rfind(shown[r].selector->caption, 0), 0u);
-        const double median = read(cells[1]), ratio90 = read(cells[2]);
+        // The batch writes "none" for a ratio without a successful point,
+        // the table a dash.
+        const auto ratio = [](const std::string &field) {
+            return field == "none" ? std::nan("") : read(field);
+        };
+        const double median = ratio(cells[1]), ratio90 = ratio(cells[2]);
         EXPECT_EQ(std::isnan(median), std::isnan(shown[r].medianRatio));
-        if (!std::isnan(median)) {
+        if (std::isnan(median)) {
+            EXPECT_EQ(cell(int(r), 1), "\u2013");
+            EXPECT_EQ(cell(int(r), 2), "\u2013");
+        } else {
             EXPECT_EQ(median, shown[r].medianRatio);
             EXPECT_EQ(ratio90, shown[r].ratio90);
             EXPECT_NEAR(std::stod(cell(int(r), 1)), median, 0.005 + 1E-3 * median);
