@@ -963,36 +963,123 @@ QMimeData *ListingMemo::createMimeDataFromSelection() const
 
 void ListingMemo::paintEvent(QPaintEvent *event)
 {
-    // Selected line separators first: the memo paints the selection and the
-    // text over them.
-    paintSelectedSeparators(event->rect());
+    const QRect clip = textClip(event->rect());
+    const std::vector<SeparatorStrip> strips = selectedSeparatorStrips(clip);
+    if (strips.empty()) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
+    // The strips' fill first, under the memo's selection and text; it is
+    // what shows in the pixels the clip's edges cut, which the region below
+    // leaves alone.
+    {
+        QPainterPath region;
+        for (const SeparatorStrip &strip : strips)
+            region.addRect(strip.strip);
+        QPainter painter(viewport());
+        painter.setClipRect(clip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(highlightBrush(QPalette::Highlight));
+        painter.drawPath(region);
+    }
     QPlainTextEdit::paintEvent(event);
+    paintSeparatorStrips(strips, clip);
 }
 
-// A selected block end shows as a strip a quarter of the line's height wide
-// right of the line; the memo shows none for a selected line separator, so
-// this paints it for them, clipped as the memo clips its text.
-void ListingMemo::paintSelectedSeparators(const QRect &exposed)
+QBrush ListingMemo::highlightBrush(QPalette::ColorRole role) const
 {
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return;
-    QStyleOption option;
-    option.initFrom(this);
-    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
-        return;
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd();
+    return palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, role);
+}
 
-    QPointF offset = contentOffset();
+// Over a selected block end the memo paints the strip and the part of the
+// line's last glyph that reaches past its advance (part of a pixel, at a
+// fractional scale) in the selected text's colour; over a selected line
+// separator it paints that part of the glyph unselected. This paints each
+// line that ends in a selected separator again as the memo paints a line
+// with a selected block end: the end of the line and the strip as one
+// region, filled, the glyphs drawn in the selected text's colour within it,
+// and the cursor where the memo draws one. The region keeps to whole device
+// pixels of the clip and starts on a device pixel's edge: only there do the
+// fill and the clip take the same pixels.
+void ListingMemo::paintSeparatorStrips(const std::vector<SeparatorStrip> &strips,
+                                       const QRect &clip)
+{
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    QPainter painter(viewport());
+    painter.setClipRect(clip);
+    // Edges of device pixels, a 1/1024 pixel inwards (side 1: the region
+    // lies after the edge; -1: before it), so that the region takes no part
+    // of the pixel beyond it however the mapping rounds. The memo's view
+    // need not start on a device pixel.
+    const QTransform toDevice = painter.deviceTransform();
+    const QTransform toView = toDevice.inverted();
+    const auto pixelEdge = [&](QPointF point, qreal devicePixels, int side) {
+        const QPointF device = toDevice.map(point);
+        const QPointF edge(std::floor(device.x() + devicePixels) + side / 1024.0,
+                           std::floor(device.y() + devicePixels) + side / 1024.0);
+        return toView.map(edge);
+    };
+    const QRectF inner(pixelEdge(QPointF(clip.topLeft()), 1 - 1 / 1024.0, 1),
+                       pixelEdge(QPointF(clip.bottomRight()) + QPointF(1, 1), 0, -1));
+    for (const SeparatorStrip &strip : strips) {
+        // The line's end from a pixel or two left of it, or from where the
+        // selection starts.
+        QRectF end = strip.end;
+        end.setLeft(std::max(end.left(), pixelEdge(end.topRight(), -2, 1).x()));
+        QPainterPath region;
+        region.setFillRule(Qt::WindingFill);
+        region.addRect(end.intersected(inner));
+        region.addRect(strip.strip.intersected(inner));
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(highlightBrush(QPalette::Highlight));
+        painter.drawPath(region);
+        painter.setClipPath(region, Qt::IntersectClip);
+        painter.setPen(highlightBrush(QPalette::HighlightedText).color());
+        const QTextLayout *layout = strip.block.layout();
+        layout->lineAt(strip.line).draw(&painter, strip.blockTopLeft + layout->position());
+        if (context.cursorPosition == strip.separator && !overwriteMode()) {
+            painter.setPen(context.palette.text().color());
+            layout->drawCursor(&painter, strip.blockTopLeft,
+                               strip.separator - strip.block.position(), cursorWidth());
+        }
+        painter.restore();
+    }
+}
+
+// The memo clips its text to the exposed rectangle and, on the right, to
+// the document's width within the viewport.
+QRect ListingMemo::textClip(const QRect &exposed) const
+{
+    const QPointF offset = contentOffset();
     const qreal margin = document()->documentMargin();
     const qreal widest = document()->documentLayout()->documentSize().width();
     QRect clip = exposed;
     clip.setRight(std::min(
         clip.right(),
         static_cast<int>(offset.x() + std::max<qreal>(viewport()->width(), widest) - margin)));
+    return clip;
+}
 
-    QPainterPath region;
+// A selected block end shows as a strip a quarter of the line's height wide
+// right of the line; the memo shows none for a selected line separator, so
+// this finds where those strips go and the selected part of each line they
+// end, clipped as the memo clips its text.
+std::vector<ListingMemo::SeparatorStrip> ListingMemo::selectedSeparatorStrips(
+    const QRect &clip) const
+{
+    std::vector<SeparatorStrip> strips;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return strips;
+    QStyleOption option;
+    option.initFrom(this);
+    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+        return strips;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+
+    QPointF offset = contentOffset();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingRect(block).translated(offset);
         if (bounds.top() > clip.bottom() || block.position() >= end)
@@ -1009,19 +1096,20 @@ void ListingMemo::paintSelectedSeparators(const QRect &exposed)
             if (!endsWithSeparator(text, line) || separator < start || separator >= end)
                 continue;
             const QRectF lineRect = line.naturalTextRect().translated(bounds.topLeft());
+            // The line's selected part.
+            const int from = start - block.position();
+            QRectF lineEnd = lineRect;
+            if (from > line.textStart())
+                lineEnd.setLeft(bounds.left() + line.cursorToX(from));
             const QRectF strip(lineRect.right(), lineRect.top(), lineRect.height() / 4,
                                lineRect.height());
-            region.addRect(strip.intersected(QRectF(clip)));
+            const QRectF shown = strip.intersected(QRectF(clip));
+            if (!shown.isEmpty())
+                strips.push_back({lineEnd.intersected(QRectF(clip)), shown, block, i, separator,
+                                  bounds.topLeft()});
         }
     }
-    if (region.isEmpty())
-        return;
-    QPainter painter(viewport());
-    painter.setClipRect(clip);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(
-        palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-    painter.drawPath(region);
+    return strips;
 }
 
 // The line of the listing around a position, with its line end: the memo

@@ -4,10 +4,12 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class TSaveDialog;
@@ -89,7 +91,21 @@ class ListingMemo : public QPlainTextEdit
     int topLineWithin(const QTextBlock &top) const;
     qreal listingLineHeight(const QTextBlock &block, int line) const;
     void keepTop(int from);
-    void paintSelectedSeparators(const QRect &exposed);
+    // A selected line separator's strip, where a selected block end's would
+    // be, and the selected part of the line it ends.
+    struct SeparatorStrip
+    {
+        QRectF end;
+        QRectF strip;
+        QTextBlock block;
+        int line = 0;
+        int separator = 0; // its position in the document
+        QPointF blockTopLeft;
+    };
+    QRect textClip(const QRect &exposed) const;
+    std::vector<SeparatorStrip> selectedSeparatorStrips(const QRect &clip) const;
+    void paintSeparatorStrips(const std::vector<SeparatorStrip> &strips, const QRect &clip);
+    QBrush highlightBrush(QPalette::ColorRole role) const;
     QTextCursor lineAt(int position) const;
     QTextCursor wordAt(int position) const;
     void extendByLines(int position);
