@@ -176,11 +176,12 @@ TEST(Listing, ShowsAsOneBlockALine)
         const int line = static_cast<int>(text.indexOf(u'\n'));
         // The end of the last f' line, with the cursor on it: a point's first
         // line end, a line separator where the point's lines share a block.
-        const int firstEnd = static_cast<int>(text.lastIndexOf(QStringLiteral("\nf''")));
+        const int lastPointsFirstEnd =
+            static_cast<int>(text.lastIndexOf(QStringLiteral("\nf''")));
         const std::pair<int, int> selections[] = {
             {0, end},         {end, line},         {line, line + 1},
             {line - 1, line}, {line + 3, end / 2}, {end / 3, end / 2 + 7},
-            {end, firstEnd}};
+            {end, lastPointsFirstEnd}};
         for (const auto &[from, to] : selections) {
             memos.select(from, to);
             memos.expectSame("selected");

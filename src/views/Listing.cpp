@@ -1007,10 +1007,12 @@ void ListingMemo::paintSeparatorStrips(const std::vector<SeparatorStrip> &strips
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     QPainter painter(viewport());
     painter.setClipRect(clip);
-    // Edges of device pixels, a 1/1024 pixel inwards (side 1: the region
-    // lies after the edge; -1: before it), so that the region takes no part
-    // of the pixel beyond it however the mapping rounds. The memo's view
-    // need not start on a device pixel.
+    // Edges of device pixels: the edge at or before a point moved by some
+    // device pixels, then a 1/1024 pixel inwards (side 1: the region lies
+    // after the edge; -1: before it), so that the region takes no part of
+    // the pixel beyond it however the mapping rounds. The memo's view need
+    // not start on a device pixel. The clip's top left moves by a pixel less
+    // 1/1024: rounded up, where a point within 1/1024 of an edge is on it.
     const QTransform toDevice = painter.deviceTransform();
     const QTransform toView = toDevice.inverted();
     const auto pixelEdge = [&](QPointF point, qreal devicePixels, int side) {
