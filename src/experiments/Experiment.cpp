@@ -6,7 +6,9 @@
 
 #include "compute/Model.h"
 #include "experiments/Arithmetic.h"
+#include "experiments/ComplexMath.h"
 #include "experiments/TestFunctionImpl.h"
+#include "experiments/WideMath.h"
 
 namespace {
 // Calls body(A{}) with the arithmetic policy of the precision.
@@ -61,8 +63,9 @@ template <typename T> std::uint64_t valueBits(T value)
     return low ^ (high * 0x9E3779B97F4A7C15ull);
 }
 
-// f at a stored point, computed accurately in A's wide type and stored in
-// A's precision; false on a fault. The main window's sine in x87 is F.
+// f at a stored point, computed in A's Wide type (each operation rounded to
+// it) and stored in A's precision; false on a fault. The main window's sine
+// in x87 is F.
 template <typename A>
 bool storedValue(const FunctionImpl &f, typename A::Store x, typename A::Store &out)
 {
@@ -75,25 +78,13 @@ bool storedValue(const FunctionImpl &f, typename A::Store x, typename A::Store &
     }
     const long double noise =
         f.builtIn == BuiltIn::NoisySin ? kNoiseAmplitude * noiseOfBits(valueBits(x)) : 0.0L;
-    if constexpr (std::is_same_v<Wide, Mp>) {
-        MpfrMath m;
-        Mp wx = m.make();
-        mpfr_set_float128(wx.get(), x, MPFR_RNDN);
-        Mp v = functionValue(f, wx, m);
-        if (noise != 0)
-            v = m.add(v, m.fromExtended(noise));
-        if (m.failed)
-            return false;
-        out = mpfr_get_float128(v.get(), MPFR_RNDN);
-    } else {
-        WideMath<Wide> m;
-        Wide v = functionValue(f, static_cast<Wide>(x), m);
-        if (noise != 0)
-            v = m.add(v, static_cast<Wide>(noise));
-        if (m.failed)
-            return false;
-        out = A::toStore(v);
-    }
+    WideMath<Wide> m;
+    Wide v = functionValue(f, static_cast<Wide>(x), m);
+    if (noise != 0)
+        v = m.add(v, static_cast<Wide>(noise));
+    if (m.failed)
+        return false;
+    out = A::toStore(v);
     return isFiniteValue(out);
 }
 
@@ -180,6 +171,35 @@ bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
     return isFiniteValue(out);
 }
 
+// A literal as precision A's operations read it, rounded to their format
+// (binary16: 1e5 is beyond its largest finite value, 65504).
+template <typename A> typename A::Work literalInPrecision(const TapeConstant &c)
+{
+    using Work = typename A::Work;
+    if constexpr (std::is_same_v<Work, __float128>)
+        return c.quad;
+    else
+        return A::round(static_cast<Work>(c.extended));
+}
+
+// Why the function cannot be computed in the precision at any x: a literal
+// beyond the precision's range ("the number 1e400 is beyond binary64's
+// range"); empty when there is none. Found before any exact reference is
+// computed, which such a literal can make slow (sin(1e99999999)).
+std::optional<std::string> literalBeyondRange(const Experiment &e)
+{
+    for (const TapeConstant &c : e.function.impl().tape.constants) {
+        if (c.kind != TapeConstant::Number)
+            continue;
+        const bool finite = withArithmetic(
+            e.precision, [&c]<typename A>(A) { return isFiniteValue(literalInPrecision<A>(c)); });
+        if (!finite)
+            return "the number " + c.text + " is beyond " +
+                   std::string(precisionInfo(e.precision).name) + "'s range";
+    }
+    return std::nullopt;
+}
+
 bool isMainWindowInstance(const Experiment &e)
 {
     return e.precision == Precision::X87 && e.function.isMainWindowSine();
@@ -212,15 +232,21 @@ Reference reference(const Experiment &experiment, double x)
         ref.failed = true;
         return ref;
     }
+    if (std::optional<std::string> reason = literalBeyondRange(experiment)) {
+        ref.failed = true;
+        ref.reason = std::move(*reason);
+        return ref;
+    }
     const int d = experiment.formula->derivative;
     if (isMainWindowInstance(experiment)) {
         ref.g.hi = d == 1 ? G1(ref.x) : G2(ref.x);
         return ref;
     }
-    const std::optional<std::vector<ExactValue>> exact =
-        experiment.function.exactDerivativesWide(ref.x, d);
+    const Expected<std::vector<ExactValue>, std::string> exact =
+        experiment.function.exactDerivativesOrReason(ref.x, d);
     if (!exact) {
         ref.failed = true;
+        ref.reason = exact.error();
         return ref;
     }
     ref.g = (*exact)[static_cast<std::size_t>(d)];
@@ -317,8 +343,9 @@ ModelTerms models(const Experiment &experiment, double x)
     terms.hasRoundOff = formula.kind != FormulaKind::ComplexStep;
     const double xs = storedX(experiment.precision, x);
     const std::optional<std::vector<long double>> exact =
-        std::isfinite(xs) ? experiment.function.exactDerivatives(xs, terms.p + terms.d)
-                          : std::nullopt;
+        std::isfinite(xs) && !literalBeyondRange(experiment)
+            ? experiment.function.exactDerivatives(xs, terms.p + terms.d)
+            : std::nullopt;
     if (!exact) {
         terms.failed = true;
         return terms;

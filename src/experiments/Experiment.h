@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "experiments/Formula.h"
 #include "experiments/Precision.h"
@@ -12,7 +13,7 @@
 // Storing: x and h are rounded to the precision; a stencil point x + k*h is
 // formed as x + (k*h) (k*h exact for k = 1 and 2 and rounded like any product
 // otherwise; a half step as x +- h/2 with h/2 formed once) and stored in the
-// precision; each function value is computed accurately and stored in it;
+// precision; each function value is computed (Precision.h) and stored in it;
 // the quotient follows the order of operations its row writes (Formula.cpp)
 // in the precision's arithmetic; D is rounded to Double for display.
 //
@@ -45,7 +46,8 @@ struct PointError
 };
 
 // The exact derivative at one x, computed once for a sweep over h. `x` is
-// the stored x; `failed` when the derivative does not exist there.
+// the stored x; `failed` when the derivative does not exist there or the
+// function cannot be computed in the precision at all.
 struct Reference
 {
     double x = 0;
@@ -53,6 +55,11 @@ struct Reference
     // in hi, lo = 0).
     ExactValue g;
     bool failed = false;
+    // Why, where one is known: "the number 1e400 is beyond binary64's range"
+    // (a literal of the expression that the precision cannot hold: every
+    // point fails, and no exact reference is computed), "too large for an
+    // exact reference: ..." (sin(1e10000)); empty otherwise.
+    std::string reason;
 };
 
 Reference reference(const Experiment &experiment, double x);
@@ -98,5 +105,4 @@ ModelTerms models(const Experiment &experiment, double x);
 // or +-1/2) formed and stored exactly as pointError forms it, its value as
 // stored in the precision (every format's value is exact in binary128);
 // empty on a fault.
-std::optional<__float128> stencilValue(const Experiment &experiment, double x, double h,
-                                       double k);
+std::optional<__float128> stencilValue(const Experiment &experiment, double x, double h, double k);

@@ -13,10 +13,9 @@
 
 #include <utility>
 
-// An MPFR number that owns its storage. Bits of precision: kExactBits for the
-// exact derivatives, kValueBits for function values of binary128.
+// An MPFR number that owns its storage, kExactBits by default: the
+// precision of the exact derivatives.
 constexpr mpfr_prec_t kExactBits = 256;
-constexpr mpfr_prec_t kValueBits = 192;
 
 class Mp
 {

@@ -6,9 +6,13 @@
 
 // The floating-point formats an experiment computes in. x and h are rounded
 // to the format when stored, the stencil points x + k*h are formed and
-// stored in it, each function value is computed accurately (error below one
-// unit in its last place) and stored in it, and the difference quotient is
-// computed with each operation rounded to it.
+// stored in it, each function value is computed and stored in it (binary16
+// to x87: in extended and rounded to the format once; extended and
+// binary128: each operation in their own format, so that an intermediate
+// beyond their range overflows or underflows there), and the difference
+// quotient is computed with each operation rounded to it. A literal of the
+// expression beyond the format's range (as the format's operations read it)
+// fails every point.
 //
 // - Binary16: IEEE half precision, every operation rounded to it.
 // - Binary32: IEEE single precision (float), every operation rounded.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "experiments/Arithmetic.h"
 #include "experiments/Mpfr.h"
 #include "experiments/TestFunctionImpl.h"
+#include "experiments/WideMath.h"
 
 namespace {
 struct BuiltInRow
@@ -45,6 +45,26 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// A constant of an expression in MPFR, rounded to the variable's precision.
+void setConstant(mpfr_ptr r, const TapeConstant &c)
+{
+    if (c.kind == TapeConstant::Pi) {
+        mpfr_const_pi(r, MPFR_RNDN);
+    } else if (c.kind == TapeConstant::E) {
+        mpfr_set_ui(r, 1, MPFR_RNDN);
+        mpfr_exp(r, r, MPFR_RNDN);
+    } else {
+        mpfr_set_str(r, c.text.c_str(), 10, MPFR_RNDN);
+    }
+}
+
+// The reduction of a trigonometric argument modulo pi/2 needs pi to about
+// as many bits as the argument's exponent: MPFR does it exactly, and within
+// milliseconds up to exponents far beyond binary128's (16384). Beyond this
+// exponent the exact reference is refused instead of taking minutes and
+// hundreds of megabytes (sin(1e99999999) would need pi to 3.3e8 bits).
+constexpr mpfr_exp_t kLargestTrigonometricExponent = 32768;
+
 // Taylor-mode automatic differentiation: a value is the truncated Taylor
 // series c_0 + c_1 t + ... + c_n t^n of a function of x + t, the c_k in
 // 256-bit MPFR; f^(k)(x) = k! c_k. The recurrences are the classic ones
@@ -59,6 +79,8 @@ class SeriesMath
   public:
     using Value = Series;
     bool failed = false;
+    // A trigonometric argument beyond 2^kLargestTrigonometricExponent.
+    bool tooLarge = false;
 
     explicit SeriesMath(int order) : n_(order) {}
 
@@ -206,8 +228,8 @@ class SeriesMath
         }
         return s;
     }
-    Series sin(const Series &a) const { return sinCos(a).first; }
-    Series cos(const Series &a) const { return sinCos(a).second; }
+    Series sin(const Series &a) { return sinCos(a).first; }
+    Series cos(const Series &a) { return sinCos(a).second; }
     Series tan(const Series &a)
     {
         auto [s, c] = sinCos(a);
@@ -225,9 +247,14 @@ class SeriesMath
 
   private:
     // s_k = (1/k) sum j a_j c_{k-j}, c_k = -(1/k) sum j a_j s_{k-j}.
-    std::pair<Series, Series> sinCos(const Series &a) const
+    std::pair<Series, Series> sinCos(const Series &a)
     {
         Series s = zero(), c = zero();
+        if (mpfr_regular_p(at(a, 0)) && mpfr_get_exp(at(a, 0)) > kLargestTrigonometricExponent) {
+            tooLarge = true;
+            failed = true;
+            return {std::move(s), std::move(c)};
+        }
         mpfr_sin_cos(at(s, 0), at(c, 0), at(a, 0), MPFR_RNDN);
         Mp t;
         for (int k = 1; k <= n_; ++k) {
@@ -251,16 +278,20 @@ class SeriesMath
     int n_;
 };
 
-// The derivatives f^(k)(x) = k! c_k in 256 bits; empty where they do not
-// exist or are not finite.
-std::optional<std::vector<Mp>> derivatives(const FunctionImpl &f, double x, int maxOrder)
+// The derivatives f^(k)(x) = k! c_k in 256 bits; where they do not exist or
+// are not finite, an empty reason, or the reason the reference is refused.
+Expected<std::vector<Mp>, std::string> derivatives(const FunctionImpl &f, double x, int maxOrder)
 {
     if (maxOrder < 0 || !std::isfinite(x))
-        return std::nullopt;
+        return std::string();
     SeriesMath math(maxOrder);
     Series s = runTape(f.tape, math.variable(x), math);
+    if (math.tooLarge)
+        return std::string("too large for an exact reference: a trigonometric argument beyond "
+                           "2^") +
+               std::to_string(kLargestTrigonometricExponent);
     if (math.failed)
-        return std::nullopt;
+        return std::string();
     Mp factorial;
     mpfr_set_ui(factorial.get(), 1, MPFR_RNDN);
     for (int k = 0; k <= maxOrder; ++k) {
@@ -269,7 +300,7 @@ std::optional<std::vector<Mp>> derivatives(const FunctionImpl &f, double x, int 
             mpfr_mul_si(factorial.get(), factorial.get(), k, MPFR_RNDN);
         mpfr_mul(c, c, factorial.get(), MPFR_RNDN);
         if (!mpfr_number_p(c))
-            return std::nullopt;
+            return std::string();
     }
     return std::move(s.c);
 }
@@ -314,7 +345,7 @@ bool TestFunction::isMainWindowSine() const
 
 std::optional<std::vector<long double>> TestFunction::exactDerivatives(double x, int maxOrder) const
 {
-    std::optional<std::vector<Mp>> exact = derivatives(*impl_, x, maxOrder);
+    Expected<std::vector<Mp>, std::string> exact = derivatives(*impl_, x, maxOrder);
     if (!exact)
         return std::nullopt;
     std::vector<long double> values;
@@ -329,16 +360,25 @@ std::optional<std::vector<long double>> TestFunction::exactDerivatives(double x,
 std::optional<std::vector<ExactValue>> TestFunction::exactDerivativesWide(double x,
                                                                           int maxOrder) const
 {
-    std::optional<std::vector<Mp>> exact = derivatives(*impl_, x, maxOrder);
+    Expected<std::vector<ExactValue>, std::string> exact = exactDerivativesOrReason(x, maxOrder);
     if (!exact)
         return std::nullopt;
+    return std::move(*exact);
+}
+
+Expected<std::vector<ExactValue>, std::string>
+TestFunction::exactDerivativesOrReason(double x, int maxOrder) const
+{
+    Expected<std::vector<Mp>, std::string> exact = derivatives(*impl_, x, maxOrder);
+    if (!exact)
+        return exact.error();
     std::vector<ExactValue> values;
     Mp rest;
     for (const Mp &value : *exact) {
         ExactValue v;
         v.hi = mpfr_get_float128(value.get(), MPFR_RNDN);
         if (!finiteq(v.hi))
-            return std::nullopt;
+            return std::string();
         mpfr_set_float128(rest.get(), v.hi, MPFR_RNDN);
         mpfr_sub(rest.get(), value.get(), rest.get(), MPFR_RNDN);
         v.lo = mpfr_get_float128(rest.get(), MPFR_RNDN);

@@ -62,6 +62,12 @@ class TestFunction
     std::optional<std::vector<long double>> exactDerivatives(double x, int maxOrder) const;
     // The same to about 60 digits, for errors of the most precise formats.
     std::optional<std::vector<ExactValue>> exactDerivativesWide(double x, int maxOrder) const;
+    // exactDerivativesWide, or why there are none: empty where f or a
+    // derivative does not exist at x, "too large for an exact reference: ..."
+    // where a trigonometric argument is too large to reduce exactly within
+    // milliseconds (sin(1e10000)).
+    Expected<std::vector<ExactValue>, std::string> exactDerivativesOrReason(double x,
+                                                                            int maxOrder) const;
 
     // For the engine.
     const FunctionImpl &impl() const { return *impl_; }
