@@ -7,11 +7,13 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Sanitizers.h"
 #include "experiments/Tape.h"
 #include "experiments/TestFunction.h"
 
@@ -136,6 +138,30 @@ TEST(ExpressionBounds, CompilesAndEvaluatesAtTheLimit)
         EXPECT_EQ((*derivatives)[0], row.value);
         EXPECT_EQ((*derivatives)[1], row.slope);
     }
+}
+
+// The parser's frames stay small: the deepest texts of each kind, at the
+// limit and far beyond, compile on a thread with a stack of 512 KiB (2 MiB
+// under AddressSanitizer, whose frames are larger), a sixteenth of the
+// 8 MiB a thread gets by default. (A parser that kept its texts in the
+// recursive frames needed some 800 bytes a level, more than this.)
+TEST(ExpressionBounds, ParsesTheDeepestTextsOnASmallStack)
+{
+    const std::vector<std::string> texts = {
+        parenthesised(1000),  nestedSines(1000),
+        powerTower(1000),     cat({repeated("-(", 500), "x", repeated(")", 500)}),
+        parenthesised(13000), nestedSines(12400),
+    };
+    std::vector<bool> compiled;
+    QThread *thread = QThread::create([&] {
+        for (const std::string &text : texts)
+            compiled.push_back(bool(compileExpression(text)));
+    });
+    thread->setStackSize(SLOPEWISE_ASAN() ? 2u << 20 : 512u << 10);
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    delete thread;
+    EXPECT_EQ(compiled, (std::vector<bool>{true, true, true, true, false, false}));
 }
 
 // The length counts characters, not bytes; a text beyond it is refused

@@ -246,9 +246,9 @@ class Parser
         Level(Parser &parser, int position) : parser_(parser)
         {
             if (++parser_.nesting_ > kMaxNesting)
-                throw Failure{{"Nesting deeper than " + std::to_string(kMaxNesting) +
-                                   " levels at position " + std::to_string(position),
-                               position}};
+                fail("Nesting deeper than " + std::to_string(kMaxNesting) + " levels at position " +
+                         std::to_string(position),
+                     position);
         }
         ~Level() { --parser_.nesting_; }
         Level(const Level &) = delete;
@@ -260,18 +260,14 @@ class Parser
 
     bool isSymbol(char c) const { return token_.kind == Token::Symbol && token_.text[0] == c; }
 
-    [[noreturn]] void unexpected() const
+    [[noreturn, gnu::noinline]] void unexpected() const
     {
+        const std::string at = " at position " + std::to_string(token_.position);
         if (token_.kind == Token::End)
-            throw Failure{{"Missing operand at position " + std::to_string(token_.position),
-                           token_.position}};
+            fail("Missing operand" + at, token_.position);
         if (token_.kind == Token::Bad)
-            throw Failure{{"Unexpected character " + characterName(token_.character) +
-                               " at position " + std::to_string(token_.position),
-                           token_.position}};
-        throw Failure{{"Unexpected " + quoted(token_.text) + " at position " +
-                           std::to_string(token_.position),
-                       token_.position}};
+            fail("Unexpected character " + characterName(token_.character) + at, token_.position);
+        fail("Unexpected " + quoted(token_.text) + at, token_.position);
     }
 
     void emit(Op op, int index = 0, int stackChange = 0)
@@ -293,7 +289,7 @@ class Parser
         term();
         while (isSymbol('+') || isSymbol('-')) {
             const Op op = isSymbol('+') ? Op::Add : Op::Sub;
-            token_ = lexer_.next();
+            advance();
             term();
             emit(op, 0, -1);
         }
@@ -304,7 +300,7 @@ class Parser
         unary();
         while (isSymbol('*') || isSymbol('/')) {
             const Op op = isSymbol('*') ? Op::Mul : Op::Div;
-            token_ = lexer_.next();
+            advance();
             unary();
             emit(op, 0, -1);
         }
@@ -315,7 +311,7 @@ class Parser
         if (isSymbol('-') || isSymbol('+')) {
             const bool minus = isSymbol('-');
             const Level level(*this, token_.position);
-            token_ = lexer_.next();
+            advance();
             unary();
             if (minus)
                 emit(Op::Neg);
@@ -330,11 +326,17 @@ class Parser
         if (!isSymbol('^'))
             return;
         const Level level(*this, token_.position);
-        token_ = lexer_.next();
+        advance();
         const std::size_t exponentStart = tape_.code.size();
         unary();
-        // A literal whole-number exponent (x^3, x^-2) becomes PowInt, so that
-        // a negative base and a zero base keep their powers.
+        emitPower(exponentStart);
+    }
+
+    // Ends a^b with b's code from exponentStart on. A literal whole-number
+    // exponent (x^3, x^-2) becomes PowInt, so that a negative base and a
+    // zero base keep their powers.
+    [[gnu::noinline]] void emitPower(std::size_t exponentStart)
+    {
         const std::size_t length = tape_.code.size() - exponentStart;
         const Instruction &first = tape_.code[exponentStart];
         if (first.op == Op::Constant &&
@@ -356,29 +358,44 @@ class Parser
 
     void primary()
     {
+        if (isSymbol('(')) {
+            const Level level(*this, token_.position);
+            advance();
+            expression();
+            closeParenthesis();
+            return;
+        }
+        const int position = token_.position;
+        if (const std::optional<Op> function = leaf()) {
+            const Level level(*this, position);
+            advance();
+            expression();
+            closeParenthesis();
+            emit(*function);
+        }
+    }
+
+    // A primary that is no parenthesis: a number, x, pi or e is pushed; of
+    // a function's name and its '(' the function is returned, with the '('
+    // still the token. Anything else is refused.
+    [[gnu::noinline]] std::optional<Op> leaf()
+    {
         if (token_.kind == Token::Number) {
             TapeConstant constant;
             constant.text = token_.text;
             constant.extended = std::strtold(token_.text.c_str(), nullptr);
             constant.quad = strtoflt128(token_.text.c_str(), nullptr);
             pushConstant(std::move(constant));
-            token_ = lexer_.next();
-            return;
-        }
-        if (isSymbol('(')) {
-            const Level level(*this, token_.position);
-            token_ = lexer_.next();
-            expression();
-            closeParenthesis();
-            return;
+            advance();
+            return std::nullopt;
         }
         if (token_.kind != Token::Name)
             unexpected();
         const Token name = token_;
-        token_ = lexer_.next();
+        advance();
         if (name.text == "x") {
             emit(Op::X, 0, 1);
-            return;
+            return std::nullopt;
         }
         if (name.text == "pi" || name.text == "e") {
             TapeConstant constant;
@@ -390,33 +407,36 @@ class Parser
             constant.extended = std::strtold(digits, nullptr);
             constant.quad = strtoflt128(digits, nullptr);
             pushConstant(std::move(constant));
-            return;
+            return std::nullopt;
         }
         for (const NamedOp &function : kFunctions) {
             if (function.name != name.text)
                 continue;
             if (!isSymbol('('))
-                throw Failure{{"Missing '(' after '" + name.text + "' at position " +
-                                   std::to_string(token_.position),
-                               token_.position}};
-            const Level level(*this, name.position);
-            token_ = lexer_.next();
-            expression();
-            closeParenthesis();
-            emit(function.op);
-            return;
+                fail("Missing '(' after '" + name.text + "' at position " +
+                         std::to_string(token_.position),
+                     token_.position);
+            return function.op;
         }
-        throw Failure{
-            {"Unknown name " + quoted(name.text) + " at position " + std::to_string(name.position),
-             name.position}};
+        fail("Unknown name " + quoted(name.text) + " at position " + std::to_string(name.position),
+             name.position);
     }
 
     void closeParenthesis()
     {
         if (!isSymbol(')'))
-            throw Failure{
-                {"Missing ')' at position " + std::to_string(token_.position), token_.position}};
-        token_ = lexer_.next();
+            fail("Missing ')' at position " + std::to_string(token_.position), token_.position);
+        advance();
+    }
+
+    // The next token. Kept out of line, as are the other steps that need
+    // room for texts, so that the functions that recurse for each level of
+    // nesting keep small frames.
+    [[gnu::noinline]] void advance() { token_ = lexer_.next(); }
+
+    [[noreturn, gnu::noinline]] static void fail(std::string message, int position)
+    {
+        throw Failure{{std::move(message), position}};
     }
 
     Lexer lexer_;
