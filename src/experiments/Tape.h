@@ -72,7 +72,8 @@ constexpr int kMaxExpressionLength = 65536;
 // The deepest nesting compileExpression reads. Each parenthesis, function
 // call, unary sign and exponent of ^ opens a level inside the one around
 // it: ((x)) and sin(-x) nest 2 levels, x^x^x 2, --x 2. The parser recurses
-// once per level, so this bound is what keeps it within the machine stack.
+// a few small frames deep for each level, so this bound keeps it within
+// some 256 KiB of stack.
 constexpr int kMaxNesting = 1000;
 
 // Compiles an expression in x. Errors name the 1-based position of the
