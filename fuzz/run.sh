@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [target...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_str_to_float fuzz_str_to_int fuzz_parameter_reader)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_str_to_float fuzz_str_to_int fuzz_parameter_reader fuzz_expression)
 
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz

@@ -188,8 +188,8 @@ TEST(ExperimentFunctions, BadExpressionsNameThePosition)
         {"1.2.3", "Unexpected '.3' at position 4", 4},
         {"x+", "Missing operand at position 3", 3},
         {"x # 2", "Unexpected character '#' at position 3", 3},
-        {"é*x", "Unexpected character 'é' at position 1", 1},
-        {"x*é", "Unexpected character 'é' at position 3", 3},
+        {"é*x", "Unexpected character U+00E9 at position 1", 1},
+        {"x*é", "Unexpected character U+00E9 at position 3", 3},
         {"", "Empty expression", 1},
         {"   ", "Empty expression", 1},
     };

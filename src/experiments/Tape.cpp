@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 struct Token
@@ -13,6 +15,8 @@ struct Token
     std::string text;
     // 1-based character position of the token's first character.
     int position = 1;
+    // A Bad token's character.
+    char32_t character = 0;
 };
 
 struct NamedOp
@@ -37,9 +41,104 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+struct Decoded
+{
+    char32_t character = 0;
+    std::size_t bytes = 0; // 0: no well-formed UTF-8 sequence starts here
+};
+
+// The character whose UTF-8 sequence starts at `at` (at < text.size()).
+// Well-formed means as RFC 3629 has it: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF.
+Decoded decodeAt(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    if (lead < 0x80)
+        return {static_cast<char32_t>(lead), 1};
+    std::size_t bytes = 0;
+    char32_t character = 0;
+    unsigned low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        bytes = 2;
+        character = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        bytes = 3;
+        character = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        bytes = 4;
+        character = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {};
+    }
+    for (std::size_t i = 1; i < bytes; ++i) {
+        const unsigned next = byte(i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return {};
+        character = (character << 6) | (next & 0x3F);
+    }
+    return {character, bytes};
+}
+
+// Why the text cannot be read at all, before its grammar: it is longer
+// than kMaxExpressionLength characters, or not UTF-8 (the first fault from
+// the left counts).
+std::optional<ParseError> textProblem(std::string_view text)
+{
+    int position = 1;
+    for (std::size_t at = 0; at < text.size(); ++position) {
+        if (position > kMaxExpressionLength)
+            return ParseError{"Expression longer than " + std::to_string(kMaxExpressionLength) +
+                                  " characters",
+                              position};
+        const Decoded decoded = decodeAt(text, at);
+        if (decoded.bytes == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(text[at]));
+            return ParseError{"Invalid UTF-8 byte " + std::string(hex) + " at position " +
+                                  std::to_string(position),
+                              position};
+        }
+        at += decoded.bytes;
+    }
+    return std::nullopt;
+}
+
+// A character as a message names it: printable ASCII in quotes ('#'),
+// any other by its code point (U+00A0), so that an invisible or look-alike
+// character is told apart from what it resembles.
+std::string characterName(char32_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return std::string("'") + static_cast<char>(c) + "'";
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+// A token's text as a message quotes it: a long one by its first
+// characters.
+std::string quoted(const std::string &text)
+{
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown)
+        return "'" + text + "'";
+    return "'" + text.substr(0, kShown) + "...'";
+}
 
 // Splits the text into tokens, counting positions in characters (a UTF-8
-// sequence is one character).
+// sequence is one character). The text is well-formed UTF-8 (textProblem).
 class Lexer
 {
   public:
@@ -82,11 +181,9 @@ class Lexer
             advance(1);
         } else {
             token.kind = Token::Bad;
-            std::size_t length = 1;
-            while (at_ + length < text_.size() &&
-                   (static_cast<unsigned char>(text_[at_ + length]) & 0xC0) == 0x80)
-                ++length;
-            advance(length);
+            const Decoded decoded = decodeAt(text_, at_);
+            token.character = decoded.character;
+            advance(decoded.bytes);
         }
         token.text = std::string(text_.substr(start, at_ - start));
         return token;
@@ -103,7 +200,7 @@ class Lexer
     void advance(std::size_t bytes)
     {
         for (std::size_t i = 0; i < bytes; ++i, ++at_)
-            if ((static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80)
+            if (!isContinuation(static_cast<unsigned char>(text_[at_])))
                 ++position_;
     }
 
@@ -123,6 +220,8 @@ struct Failure
 //   unary      := ('-' | '+') unary | power
 //   power      := primary ('^' unary)?
 //   primary    := number | x | pi | e | function '(' expression ')' | '(' expression ')'
+// It recurses once or a few times for each level of nesting (a sign, an
+// exponent, a parenthesis, a function's argument), at most kMaxNesting deep.
 class Parser
 {
   public:
@@ -139,20 +238,36 @@ class Parser
     }
 
   private:
+    // One level of nesting, opened by the token at `position` for as long
+    // as the level's parsing runs.
+    class Level
+    {
+      public:
+        Level(Parser &parser, int position) : parser_(parser)
+        {
+            if (++parser_.nesting_ > kMaxNesting)
+                fail("Nesting deeper than " + std::to_string(kMaxNesting) + " levels at position " +
+                         std::to_string(position),
+                     position);
+        }
+        ~Level() { --parser_.nesting_; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+      private:
+        Parser &parser_;
+    };
+
     bool isSymbol(char c) const { return token_.kind == Token::Symbol && token_.text[0] == c; }
 
-    [[noreturn]] void unexpected() const
+    [[noreturn, gnu::noinline]] void unexpected() const
     {
+        const std::string at = " at position " + std::to_string(token_.position);
         if (token_.kind == Token::End)
-            throw Failure{{"Missing operand at position " + std::to_string(token_.position),
-                           token_.position}};
+            fail("Missing operand" + at, token_.position);
         if (token_.kind == Token::Bad)
-            throw Failure{{"Unexpected character '" + token_.text + "' at position " +
-                               std::to_string(token_.position),
-                           token_.position}};
-        throw Failure{
-            {"Unexpected '" + token_.text + "' at position " + std::to_string(token_.position),
-             token_.position}};
+            fail("Unexpected character " + characterName(token_.character) + at, token_.position);
+        fail("Unexpected " + quoted(token_.text) + at, token_.position);
     }
 
     void emit(Op op, int index = 0, int stackChange = 0)
@@ -174,7 +289,7 @@ class Parser
         term();
         while (isSymbol('+') || isSymbol('-')) {
             const Op op = isSymbol('+') ? Op::Add : Op::Sub;
-            token_ = lexer_.next();
+            advance();
             term();
             emit(op, 0, -1);
         }
@@ -185,7 +300,7 @@ class Parser
         unary();
         while (isSymbol('*') || isSymbol('/')) {
             const Op op = isSymbol('*') ? Op::Mul : Op::Div;
-            token_ = lexer_.next();
+            advance();
             unary();
             emit(op, 0, -1);
         }
@@ -193,13 +308,13 @@ class Parser
 
     void unary()
     {
-        if (isSymbol('-')) {
-            token_ = lexer_.next();
+        if (isSymbol('-') || isSymbol('+')) {
+            const bool minus = isSymbol('-');
+            const Level level(*this, token_.position);
+            advance();
             unary();
-            emit(Op::Neg);
-        } else if (isSymbol('+')) {
-            token_ = lexer_.next();
-            unary();
+            if (minus)
+                emit(Op::Neg);
         } else {
             power();
         }
@@ -210,11 +325,18 @@ class Parser
         primary();
         if (!isSymbol('^'))
             return;
-        token_ = lexer_.next();
+        const Level level(*this, token_.position);
+        advance();
         const std::size_t exponentStart = tape_.code.size();
         unary();
-        // A literal whole-number exponent (x^3, x^-2) becomes PowInt, so that
-        // a negative base and a zero base keep their powers.
+        emitPower(exponentStart);
+    }
+
+    // Ends a^b with b's code from exponentStart on. A literal whole-number
+    // exponent (x^3, x^-2) becomes PowInt, so that a negative base and a
+    // zero base keep their powers.
+    [[gnu::noinline]] void emitPower(std::size_t exponentStart)
+    {
         const std::size_t length = tape_.code.size() - exponentStart;
         const Instruction &first = tape_.code[exponentStart];
         if (first.op == Op::Constant &&
@@ -236,28 +358,44 @@ class Parser
 
     void primary()
     {
+        if (isSymbol('(')) {
+            const Level level(*this, token_.position);
+            advance();
+            expression();
+            closeParenthesis();
+            return;
+        }
+        const int position = token_.position;
+        if (const std::optional<Op> function = leaf()) {
+            const Level level(*this, position);
+            advance();
+            expression();
+            closeParenthesis();
+            emit(*function);
+        }
+    }
+
+    // A primary that is no parenthesis: a number, x, pi or e is pushed; of
+    // a function's name and its '(' the function is returned, with the '('
+    // still the token. Anything else is refused.
+    [[gnu::noinline]] std::optional<Op> leaf()
+    {
         if (token_.kind == Token::Number) {
             TapeConstant constant;
             constant.text = token_.text;
             constant.extended = std::strtold(token_.text.c_str(), nullptr);
             constant.quad = strtoflt128(token_.text.c_str(), nullptr);
             pushConstant(std::move(constant));
-            token_ = lexer_.next();
-            return;
-        }
-        if (isSymbol('(')) {
-            token_ = lexer_.next();
-            expression();
-            closeParenthesis();
-            return;
+            advance();
+            return std::nullopt;
         }
         if (token_.kind != Token::Name)
             unexpected();
         const Token name = token_;
-        token_ = lexer_.next();
+        advance();
         if (name.text == "x") {
             emit(Op::X, 0, 1);
-            return;
+            return std::nullopt;
         }
         if (name.text == "pi" || name.text == "e") {
             TapeConstant constant;
@@ -269,43 +407,50 @@ class Parser
             constant.extended = std::strtold(digits, nullptr);
             constant.quad = strtoflt128(digits, nullptr);
             pushConstant(std::move(constant));
-            return;
+            return std::nullopt;
         }
         for (const NamedOp &function : kFunctions) {
             if (function.name != name.text)
                 continue;
             if (!isSymbol('('))
-                throw Failure{{"Missing '(' after '" + name.text + "' at position " +
-                                   std::to_string(token_.position),
-                               token_.position}};
-            token_ = lexer_.next();
-            expression();
-            closeParenthesis();
-            emit(function.op);
-            return;
+                fail("Missing '(' after '" + name.text + "' at position " +
+                         std::to_string(token_.position),
+                     token_.position);
+            return function.op;
         }
-        throw Failure{
-            {"Unknown name '" + name.text + "' at position " + std::to_string(name.position),
-             name.position}};
+        fail("Unknown name " + quoted(name.text) + " at position " + std::to_string(name.position),
+             name.position);
     }
 
     void closeParenthesis()
     {
         if (!isSymbol(')'))
-            throw Failure{
-                {"Missing ')' at position " + std::to_string(token_.position), token_.position}};
-        token_ = lexer_.next();
+            fail("Missing ')' at position " + std::to_string(token_.position), token_.position);
+        advance();
+    }
+
+    // The next token. Kept out of line, as are the other steps that need
+    // room for texts, so that the functions that recurse for each level of
+    // nesting keep small frames.
+    [[gnu::noinline]] void advance() { token_ = lexer_.next(); }
+
+    [[noreturn, gnu::noinline]] static void fail(std::string message, int position)
+    {
+        throw Failure{{std::move(message), position}};
     }
 
     Lexer lexer_;
     Token token_;
     Tape tape_;
     int height_ = 0;
+    int nesting_ = 0;
 };
 } // namespace
 
 Expected<Tape, ParseError> compileExpression(std::string_view text)
 {
+    if (std::optional<ParseError> problem = textProblem(text))
+        return std::move(*problem);
     try {
         return Parser(text).parse();
     } catch (const Failure &failure) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "experiments/Expected.h"
+#include "experiments/Tape.h"
 
 // Test functions: the built-in rows (sin, cos, exp, cube, abs-cube, runge,
 // ln, noisy-sin) and typed expressions. A function is evaluated in each
@@ -20,15 +21,6 @@
 // below ^, so -x^2 is -(x^2)), parentheses, and the functions sin cos tan
 // exp log sqrt abs applied to a parenthesised argument. Names are case
 // sensitive; blanks are ignored.
-
-// Why a text is no function: the message names the 1-based character
-// position of the fault in the typed text, e.g. "Unknown name 'sinn' at
-// position 1", "Missing ')' at position 8".
-struct ParseError
-{
-    std::string message;
-    int position = 0;
-};
 
 // A number known to about 60 significant digits: hi + lo, two binary128
 // numbers with |lo| below half a unit in the last place of hi.
