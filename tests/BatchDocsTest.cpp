@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,18 @@
 #include "experiments/TestFunction.h"
 
 namespace {
-// The file's text with roff's escaped hyphens ("abs\-cube") as plain ones.
+// The file's text, found beside this test's source, with roff's escaped
+// hyphens ("abs\-cube") as plain ones.
 std::string document(const char *relative)
 {
-    QFile file(QStringLiteral(SLOPEWISE_SOURCE_DIR "/") + QString::fromLatin1(relative));
+    // The compiler may see this file's path relative to the build folder
+    // (ccache's base_dir), where the batch program is built.
+    QFileInfo source(QString::fromUtf8(__FILE__));
+    if (source.isRelative())
+        source.setFile(QFileInfo(QStringLiteral(SLOPEWISE_BATCH_PROGRAM)).absolutePath() + '/' +
+                       source.filePath());
+    const QString tests = source.absolutePath();
+    QFile file(tests + QStringLiteral("/../") + QString::fromLatin1(relative));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
     std::string text = file.readAll().toStdString();
     for (std::size_t at = 0; (at = text.find("\\-", at)) != std::string::npos;)

@@ -15,6 +15,7 @@
 
 #include "Sanitizers.h"
 #include "batch/BatchRun.h"
+#include "platform/WriteError.h"
 
 namespace {
 struct Outcome
@@ -177,9 +178,9 @@ TEST_F(BatchRefusals, ValuesOfTheOptions)
         {study + QStringList{"--precision", "binary80"},
          "unknown precision 'binary80' (known: binary16, binary32, binary64, x87, extended, "
          "binary128)"},
-        {study + QStringList{"--function", "exp(x"}, "bad expression 'exp(x': Missing ')'"},
+        {study + QStringList{"--function", "exp(x"}, "bad expression 'exp(x': Missing ')' at position 6"},
         {along + QStringList{"--h", "1e-400", "--function", "exp(x"},
-         "bad expression 'exp(x': Missing ')'"},
+         "bad expression 'exp(x': Missing ')' at position 6"},
         {{"--selectors", "fixed,newton", "--along-x", "0.1", "1", "4"},
          "Unknown selector 'newton'"},
         {{"--selectors", "fixed", "--along-x", "0.1", "1", "4", "--precision", "binary32,binary64"},
@@ -220,11 +221,65 @@ TEST_F(BatchRefusals, ShortOfMemoryBeforeTheWork)
         "slopewise-batch: option '--size' needs pictures that fit in memory: 8192x8192 takes "
         "1024 MB, ";
     EXPECT_EQ(picture.err.substr(0, start.size()), start) << picture.err;
-    EXPECT_EQ(picture.err.substr(picture.err.size() - 14), " MB are free\n") << picture.err;
+    const std::string end = " MB are free\n";
+    ASSERT_GT(picture.err.size(), start.size() + end.size());
+    EXPECT_EQ(picture.err.substr(picture.err.size() - end.size()), end) << picture.err;
     EXPECT_EQ(picture.out, "");
     EXPECT_FALSE(QFile::exists(path("p.png")));
     EXPECT_FALSE(QFile::exists(path("x.png")));
 #endif
+}
+
+// A file that cannot be written is named in the message, with the reason
+// the window's error box gives for its code.
+TEST(SaveErrors, NameTheFile)
+{
+    const struct
+    {
+        int code;
+        const char *message;
+    } rows[] = {
+        {3, "Cannot write 'a b.csv': invalid filename"},
+        {5, "Cannot write 'a b.csv': access denied"},
+        {4, "Cannot write 'a b.csv': too many open files"},
+        {28, "Cannot write 'a b.csv': I/O error 28"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.code);
+        try {
+            checkWrite(row.code, "a b.csv");
+            ADD_FAILURE() << "no exception";
+        } catch (const EWriteError &error) {
+            EXPECT_EQ(error.ErrorCode, row.code);
+            EXPECT_EQ(error.Message(), row.message);
+        }
+    }
+    EXPECT_NO_THROW(checkWrite(0, "a b.csv"));
+}
+
+TEST_F(BatchRefusals, SaveErrorsNameTheFile)
+{
+    const std::string missing = path("missing").toStdString();
+    const struct
+    {
+        QStringList args;
+        std::string err;
+    } rows[] = {
+        {{"--grid", "4", "--csv", "/dev/full"}, "Cannot write '/dev/full': I/O error 28.\n"},
+        {{"--grid", "4", "--plot2", path("missing/p.svg")},
+         "Cannot write '" + missing + "/p.svg': invalid filename.\n"},
+        {{"--sweep-h", "1", "--h-points", "4", "--function", "exp", "--plot",
+          path("missing/h.png")},
+         "Cannot write '" + missing + "/h.png': invalid filename.\n"},
+        {{"--along-x", "0", "1", "4", "--h", "0.1", "--plot", path("missing/x.png")},
+         "Cannot write '" + missing + "/x.png': invalid filename.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Outcome outcome = run(row.args);
+        EXPECT_EQ(outcome.status, kExitError);
+        EXPECT_EQ(outcome.err, row.err);
+    }
 }
 
 // Without a summary or a figure, the rows along x stream as they are

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "platform/WriteError.h"
+
 OutputFile::OutputFile(const std::string &path) : m_named(true), m_path(path)
 {
     checkWrite(m_file.open(path), m_path);

@@ -7,6 +7,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
+#include "platform/WriteError.h"
 
 PaneOutput::PaneOutput(int width, int height, std::string fileName, bool bare)
     : m_fileName(std::move(fileName)), m_bare(bare)

@@ -29,6 +29,7 @@
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "platform/TextFile.h"
+#include "platform/WriteError.h"
 
 namespace {
 // The figure's size unless --size gives one: room for a legend of many
@@ -220,7 +221,7 @@ AlongX alongXOptions(const StudyOptions &s)
 }
 
 // Each grid point's errors in every experiment, in the order of x, handed
-// to `take(x, errors)`.
+// to `take(i, x, errors)` for the point i.
 template <typename Take>
 void eachPointAlongX(const std::vector<Experiment> &experiments, const AlongX &grid, Take take)
 {
@@ -238,16 +239,13 @@ int study(const BatchOptions &options, OutputFile &out, int err)
 {
     const StudyOptions &s = options.study;
     const Study chosen = chooseExperiments(s);
-    std::vector<StudyCurve> curves;
-    std::string where;
-    double x = 0;
     if (!s.alongX) {
         const SweepPlace place = sweepPlace(options);
-        x = place.x;
+        const double x = place.x;
+        // The curves, and the figure's copy of them.
         checkMemoryRoom(std::uint64_t(place.widths.size()) * chosen.experiments.size() * 2 *
                         sizeof(ErrorPoint));
-        curves = sweepOverH(chosen.experiments, x, place.widths);
-        where = "x = " + FloatToStr(x, DecimalSeparator());
+        const std::vector<StudyCurve> curves = sweepOverH(chosen.experiments, x, place.widths);
         if (s.summary)
             writeSummary(out, chosen, x, curves);
         else {
@@ -256,7 +254,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
         }
         out.flush();
         if (options.plot)
-            savePlot(options, chosen, curves, true, where, x);
+            savePlot(options, chosen, curves, true, "x = " + FloatToStr(x, DecimalSeparator()), x);
         return kExitDone;
     }
     const AlongX grid = alongXOptions(s);
@@ -286,7 +284,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     // is checked first.
     const std::uint64_t count = std::uint64_t(grid.n) + 1;
     checkMemoryRoom(count * chosen.experiments.size() * 2 * sizeof(ErrorPoint));
-    curves.resize(chosen.experiments.size());
+    std::vector<StudyCurve> curves(chosen.experiments.size());
     for (StudyCurve &curve : curves)
         curve.points.reserve(count);
     Progress progress(err, std::int64_t(count));
@@ -301,7 +299,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     writeHeader(out, chosen, "x");
     writeRows(out, curves);
     out.flush();
-    savePlot(options, chosen, curves, false, "h = " + FloatToStr(grid.h, DecimalSeparator()), x);
+    savePlot(options, chosen, curves, false, "h = " + FloatToStr(grid.h, DecimalSeparator()), 0);
     return kExitDone;
 }
 

@@ -40,8 +40,6 @@ class EInOutError : public Exception
 {
   public:
     explicit EInOutError(int code) : Exception(messageFor(code)), ErrorCode(code) {}
-    // The failure with its own message, such as one that names the file.
-    EInOutError(int code, const std::string &message) : Exception(message), ErrorCode(code) {}
     const int ErrorCode;
 
     // messageFor(2) gives "File not found", messageFor(32) gives "I/O error 32".

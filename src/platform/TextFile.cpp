@@ -326,22 +326,6 @@ void checkInOut(int code)
         throw EInOutError(code);
 }
 
-void checkWrite(int code, const std::string &path)
-{
-    if (code == 0)
-        return;
-    // The message of the code as the rest of a sentence: "File access
-    // denied" gives "access denied", "Invalid filename" "invalid filename";
-    // "I/O error 28" stays as it is.
-    std::string reason = EInOutError::messageFor(code);
-    if (reason.starts_with("File "))
-        reason.erase(0, 5);
-    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' &&
-        reason[1] <= 'z')
-        reason[0] = char(reason[0] - 'A' + 'a');
-    throw EInOutError(code, "Cannot write '" + path + "': " + reason);
-}
-
 bool FileExists(const std::string &path)
 {
     struct stat st;

@@ -27,11 +27,6 @@ int ioErrorCode(int errnoValue, const std::string &path);
 // Raises EInOutError(code) when a code was recorded (code != 0).
 void checkInOut(int code);
 
-// As checkInOut for a step of writing the file `path`, with a message that
-// names it: checkWrite(5, "out.csv") raises "Cannot write 'out.csv': access
-// denied", checkWrite(28, "out.csv") "Cannot write 'out.csv': I/O error 28".
-void checkWrite(int code, const std::string &path);
-
 // True only for an existing file (a symbolic link to one included); false
 // for a folder, a device, a missing name.
 bool FileExists(const std::string &path);

@@ -38,6 +38,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlainFolder.h"
 #include "platform/TextFile.h"
+#include "platform/WriteError.h"
 #include "widgets/ErrorBox.h"
 
 namespace {
