@@ -178,7 +178,8 @@ TEST_F(BatchRefusals, ValuesOfTheOptions)
         {study + QStringList{"--precision", "binary80"},
          "unknown precision 'binary80' (known: binary16, binary32, binary64, x87, extended, "
          "binary128)"},
-        {study + QStringList{"--function", "exp(x"}, "bad expression 'exp(x': Missing ')' at position 6"},
+        {study + QStringList{"--function", "exp(x"},
+         "bad expression 'exp(x': Missing ')' at position 6"},
         {along + QStringList{"--h", "1e-400", "--function", "exp(x"},
          "bad expression 'exp(x': Missing ')' at position 6"},
         {{"--selectors", "fixed,newton", "--along-x", "0.1", "1", "4"},
@@ -310,5 +311,40 @@ TEST_F(BatchRefusals, RowsAlongXStream)
     process.waitForFinished(60000);
     ASSERT_GE(rows.size(), 1 << 20);
     EXPECT_TRUE(rows.startsWith("x\tcentral/x87\n0\t")) << rows.left(80).toStdString();
+}
+
+// A summary of many points shows the points done on standard error when it
+// is a terminal (here the pseudo-terminal of script(1), with the results
+// sent to a file), and clears the line at the end; on a pipe it shows
+// nothing (the other tests read standard error from a pipe).
+TEST_F(BatchRefusals, ProgressOnATerminalOnly)
+{
+    const QString results = path("summary.tsv");
+    const QString command =
+        QStringLiteral("%1 --selectors fixed --along-x 0.1 1 4000 --summary > %2")
+            .arg(QStringLiteral(SLOPEWISE_BATCH_PROGRAM), results);
+    QProcess process;
+    process.start("script", {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), kExitDone);
+    const std::string terminal = process.readAllStandardOutput().toStdString();
+    EXPECT_NE(terminal.find("\rslopewise-batch: "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" of 4001 points ("), std::string::npos) << terminal;
+    // The last line shown is overwritten by blanks, and the cursor put back.
+    ASSERT_GE(terminal.size(), 2u);
+    EXPECT_EQ(terminal.back(), '\r');
+    const std::size_t before = terminal.rfind('\r', terminal.size() - 2);
+    ASSERT_NE(before, std::string::npos);
+    const std::string blank = terminal.substr(before + 1, terminal.size() - before - 2);
+    EXPECT_FALSE(blank.empty());
+    EXPECT_EQ(blank, std::string(blank.size(), ' '));
+
+    const Outcome piped =
+        run({"--selectors", "fixed", "--along-x", "0.1", "1", "4000", "--summary"});
+    EXPECT_EQ(piped.status, kExitDone);
+    EXPECT_EQ(piped.err, "");
+    QFile file(results);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), piped.out);
 }
 } // namespace
