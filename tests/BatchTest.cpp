@@ -705,9 +705,8 @@ TEST_F(Batch, SweepPlotIsTheViewsPicture)
     const Outcome unwritable =
         program.run({"--sweep-h", "1", "--plot", program.path("missing/h.png")});
     EXPECT_EQ(unwritable.status, kExitError);
-    EXPECT_EQ(unwritable.err,
-              "Cannot write '" + program.path("missing/h.png").toStdString() +
-                  "': invalid filename.\n");
+    EXPECT_EQ(unwritable.err, "Cannot write '" + program.path("missing/h.png").toStdString() +
+                                  "': invalid filename.\n");
 }
 
 // Read from a pipe: what runBatch writes to a descriptor.
