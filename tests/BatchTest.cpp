@@ -513,7 +513,7 @@ TEST_F(Batch, SvgPlotsWithTheWindowsTexts)
 
 // Files are written as the window writes its files: the same rows in a CSV
 // file as on standard output, and a name in a missing folder fails with the
-// window's I/O message.
+// window's I/O reason after the file's name.
 TEST_F(Batch, OutputFiles)
 {
     const QStringList parameters{"--grid", "50", "--mesh", "1e-4"};
@@ -530,7 +530,8 @@ TEST_F(Batch, OutputFiles)
         const Outcome outcome =
             program.run(parameters + QStringList{option, program.path("missing/out.png")});
         EXPECT_EQ(outcome.status, kExitError);
-        EXPECT_EQ(outcome.err, "Invalid filename.\n");
+        EXPECT_EQ(outcome.err, "Cannot write '" + program.path("missing/out.png").toStdString() +
+                                   "': invalid filename.\n");
     }
 }
 
@@ -636,20 +637,20 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
     }
     EXPECT_EQ(std::ldexp(1.0, -1000), storeDouble(StrToFloat(rows[4].x, '.')));
 
-    // A text no field takes: the error box's text, as for the fields.
-    std::string message;
-    try {
-        StrToFloat("1,5", '.');
-    } catch (const std::exception &error) {
-        message = errorBoxText(exceptionMessage(error)).toStdString() + '\n';
-    }
-    ASSERT_FALSE(message.empty());
-    for (const QStringList &args :
-         {QStringList{"--sweep-h", "1,5"}, QStringList{"--sweep-h", "1", "--h-to", "1,5"}}) {
-        const Outcome bad = program.run(args);
-        EXPECT_EQ(bad.status, kExitError);
-        EXPECT_EQ(bad.err, message);
-        EXPECT_EQ(bad.out, "");
+    // A text that is no number: refused, naming the option and the text.
+    const struct
+    {
+        QStringList args;
+        const char *err;
+    } bad[] = {
+        {{"--sweep-h", "1,5"}, "slopewise-batch: --sweep-h: '1,5' is not a number\n"},
+        {{"--sweep-h", "1", "--h-to", "1,5"}, "slopewise-batch: --h-to: '1,5' is not a number\n"},
+    };
+    for (const auto &row : bad) {
+        const Outcome outcome = program.run(row.args);
+        EXPECT_EQ(outcome.status, kExitBadOption);
+        EXPECT_EQ(outcome.err, row.err);
+        EXPECT_EQ(outcome.out, "");
     }
 }
 
@@ -704,7 +705,8 @@ TEST_F(Batch, SweepPlotIsTheViewsPicture)
     const Outcome unwritable =
         program.run({"--sweep-h", "1", "--plot", program.path("missing/h.png")});
     EXPECT_EQ(unwritable.status, kExitError);
-    EXPECT_EQ(unwritable.err, "Invalid filename.\n");
+    EXPECT_EQ(unwritable.err, "Cannot write '" + program.path("missing/h.png").toStdString() +
+                                  "': invalid filename.\n");
 }
 
 // Read from a pipe: what runBatch writes to a descriptor.

@@ -1,14 +1,18 @@
 #include "batch/BatchOptions.h"
 
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
+#include "batch/TableNames.h"
 #include "display/PaneFiles.h"
 
 namespace {
 constexpr int kLargestPane = 16384;
+// A picture's most pixels, 8192x8192: 256 MB for each of its images.
+constexpr std::int64_t kMostPixels = std::int64_t(1) << 26;
 constexpr int kMostMeshWidths = 1000000;
 
 // A whole number from `least` to `most`, digits only.
@@ -137,6 +141,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             if (!parseSize(value, o.width, o.height))
                 return fail("option '--size' needs WxH, each from 1 to " +
                             std::to_string(kLargestPane) + ", not '" + value + "'");
+            if (std::int64_t(o.width) * o.height > kMostPixels)
+                return fail("option '--size' needs at most " + std::to_string(kMostPixels) +
+                            " pixels (such as 8192x8192), not '" + value + "'");
             o.sizeGiven = true;
             continue;
         }
@@ -220,33 +227,36 @@ Error against h (instead of the run; --mesh then places the Mesh line):
   --plot FILE    the view's picture, PNG or SVG by FILE's ending; --size sets
                  its size (default 820x560)
 Studies (with --sweep-h X, or instead of it --along-x):
-  --function F   sin (default), cos, exp, cube, abs-cube, runge, ln,
-                 noisy-sin, or an expression in x such as exp(x)*x^2
-  --derivative D 1 (default) or 2
-  --formula L    comma-separated formulas: for f' forward, backward,
-                 central (default), five-point, seven-point, richardson,
-                 complex-step; for f'' three-point (default), five-point,
-                 forward
-  --precision L  comma-separated precisions: binary16, binary32, binary64,
-                 x87 (default), extended, binary128
-  --relative     relative errors |D - g|/|g|
-  --along-x X0 X1 N  the errors at the N + 1 grid points of [X0, X1] ...
+)" +
+           wrapped("  --function F   ",
+                   functionNames(true) + ", or an expression in x such as exp(x)*x^2") +
+           R"(  --derivative D 1 (default) or 2
+)" +
+           wrapped("  --formula L    ", "comma-separated formulas: for f' " +
+                                            formulaNames(1, true) + "; for f'' " +
+                                            formulaNames(2, true)) +
+           wrapped("  --precision L  ", "comma-separated precisions: " + precisionNames(true)) +
+           R"(  --relative     relative errors |D - g|/|g|
+  --along-x X0 X1 N  the errors at the N + 1 grid points of [X0, X1]
+                 (N from 1 to 2147483647), one line per x as it is computed
   --h H          ... with mesh width H
   --summary      with --sweep-h: one line per curve: name, best h, best
                  error, model h, model error, slope ("none" where missing)
-  --list         the functions, formulas and precisions
+  --list         the functions, formulas, precisions and step selectors (with
+                 the papers they follow)
   --plot FILE    with a study: the figure of its curves (over h as the
                  window's Error study draws it, with models, marks and
                  slopes), 960x600 unless --size says otherwise
 Step selectors along x (with --function, --formula, --precision):
   --selectors LIST --along-x X0 X1 N
-                 per x: x, best_h, best_error, then SEL/h, SEL/error,
-                 SEL/evaluations for each selector of LIST (fixed, model,
-                 curtis-reid, dumontet-vignes, stepleman-winarsky,
-                 gill-murray-saunders-wright, mathur); --summary: per
-                 selector the median and 90th-percentile error ratio to the
-                 best, the failures and the mean evaluations of f
-  --help         this text
+)" +
+           wrapped("                 ",
+                   "per x: x, best_h, best_error, then SEL/h, SEL/error, SEL/evaluations for "
+                   "each selector of LIST (" +
+                       selectorNames() +
+                       "); --summary: per selector the median and 90th-percentile error ratio to "
+                       "the best, the failures and the mean evaluations of f") +
+           R"(  --help         this text
   --version      the program's version
 
 A named FILE is written beside the old one and replaces it only when the
@@ -256,7 +266,10 @@ locale's decimal separator, as the window does.
 
 Exit status: 0 done; 1 an error the window shows in its error box (the
 message on standard error); 2 a failed parameter check (the status line's
-message on standard error); 64 a bad option (a bad --h-points, or --h-from
-and --h-to not 0 < A < B, included).
+message on standard error); 64 a bad option or option value, with a message
+naming the option and the value (a value that is no number, one too large
+or too small for a Double, a bad --h-points or --size, --h-from and --h-to
+not 0 < A < B). An output file that cannot be written is named in its
+message ("Cannot write 'out.csv': access denied.", exit 1).
 )";
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "batch/NumberColumns.h"
+#include "batch/OptionNumbers.h"
 #include "batch/OutputFile.h"
 #include "batch/PaneOutput.h"
 #include "batch/StudyRun.h"
@@ -24,6 +25,7 @@
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatChecks.h"
+#include "platform/MemoryRoom.h"
 #include "platform/NumberText.h"
 #include "platform/ParameterReader.h"
 #include "platform/TextFile.h"
@@ -105,13 +107,6 @@ void appendCsvRow(std::string &out, const PointValues &point)
     }
     *at++ = '\n';
     out.append(row, at);
-}
-
-// A number of the command line converted as a field's text is, with "."
-// (see withPoint).
-double fieldValue(const std::string &argument, char separator)
-{
-    return storeDouble(StrToFloat(withPoint(fieldText(argument), separator), '.'));
 }
 
 std::string labelLines(const AxisLabels &labels)
@@ -240,41 +235,62 @@ int run(const BatchOptions &options, OutputFile &out, std::optional<OutputFile> 
     hooks.pane2->commit();
     return kExitDone;
 }
-// The sweep over h at one x and the view's picture; throws what the
-// conversion of a field's text or the writing of a file throws.
-int sweep(const BatchOptions &options, OutputFile &out, int err)
+// The sweep over h at one x and the view's picture; throws what a bad
+// option value or the writing of a file throws.
+int sweep(const BatchOptions &options, OutputFile &out)
 {
-    const char separator = DecimalSeparator();
-    const double x = fieldValue(*options.sweepH, separator);
-    const std::string fromText = options.hFrom.value_or("1E-16");
-    const std::string toText = options.hTo.value_or("1");
-    const double from = fieldValue(fromText, separator);
-    const double to = fieldValue(toText, separator);
-    if (!(from > 0 && from < to)) {
-        writeQuietly(err, "slopewise-batch: options '--h-from' and '--h-to' need 0 < A < B, not '" +
-                              fromText + "' and '" + toText + "'\n");
-        return kExitBadOption;
-    }
+    const SweepPlace place = sweepPlace(options);
     // The Mesh line where the window's Mesh field would draw one; a
     // parameter file is read, with its errors, whether or not it is drawn.
-    const std::optional<double> meshH = meshLineWidth(parameterTexts(options, separator).Mesh, '.');
-
-    writeMainWindowSweep(options, out, x,
-                         meshWidths(from, to, options.hPoints.value_or(kSweepPoints)), meshH);
+    const std::optional<double> meshH =
+        meshLineWidth(parameterTexts(options, DecimalSeparator()).Mesh, '.');
+    writeMainWindowSweep(options, out, place.x, place.widths, meshH);
     return kExitDone;
+}
+
+// A picture of --size is drawn into images of 4 bytes a pixel: a pane's
+// bitmap and its figure, the PNG's encoding beside them, two panes at once.
+constexpr std::uint64_t kPictureCopies = 4;
+
+// The problem of a --size whose pictures do not fit in the memory the
+// process can still take, or empty.
+std::string pictureRoomProblem(const BatchOptions &options)
+{
+    if (!options.sizeGiven || !(options.plot || options.plot1 || options.plot2))
+        return {};
+    const std::uint64_t bytes =
+        std::uint64_t(options.width) * std::uint64_t(options.height) * 4 * kPictureCopies;
+    const std::uint64_t room = memoryRoom();
+    if (bytes <= room)
+        return {};
+    const auto megabytes = [](std::uint64_t count) { return std::to_string(count >> 20) + " MB"; };
+    return "option '--size' needs pictures that fit in memory: " + std::to_string(options.width) +
+           'x' + std::to_string(options.height) + " takes " + megabytes(bytes) + ", " +
+           megabytes(room) + " are free";
 }
 } // namespace
 
 int runBatch(const BatchOptions &options, int out, int err)
 {
+    if (const std::string problem = pictureRoomProblem(options); !problem.empty()) {
+        writeQuietly(err, "slopewise-batch: " + problem + '\n');
+        return kExitBadOption;
+    }
     OutputFile output(out);
     std::optional<OutputFile> csv;
     try {
         if (options.study.given())
             return runStudy(options, output, err);
         if (options.sweepH)
-            return sweep(options, output, err);
+            return sweep(options, output);
         return run(options, output, csv, out, err);
+    } catch (const BadOption &bad) {
+        try {
+            output.flush();
+        } catch (const std::exception &) {
+        }
+        writeQuietly(err, "slopewise-batch: " + bad.message + '\n');
+        return kExitBadOption;
     } catch (const std::exception &error) {
         // The listing so far stands, as the window keeps the lines it showed,
         // and so do the rows of the points computed on standard output. A

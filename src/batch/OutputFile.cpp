@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <unistd.h>
 
-OutputFile::OutputFile(const std::string &path) : m_named(true)
+#include "platform/WriteError.h"
+
+OutputFile::OutputFile(const std::string &path) : m_named(true), m_path(path)
 {
-    checkInOut(m_file.open(path));
+    checkWrite(m_file.open(path), m_path);
 }
 
 void OutputFile::flush()
@@ -15,7 +17,7 @@ void OutputFile::flush()
     if (named()) {
         const int code = m_file.write(m_buffer);
         m_buffer.clear();
-        checkInOut(code);
+        checkWrite(code, m_path);
         return;
     }
     std::size_t done = 0;
@@ -36,7 +38,7 @@ void OutputFile::commit()
 {
     flush();
     if (named())
-        checkInOut(m_file.commit());
+        checkWrite(m_file.commit(), m_path);
 }
 
 bool writeQuietly(int fd, std::string_view text)

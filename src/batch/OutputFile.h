@@ -9,7 +9,9 @@
 // gathered in memory and handed to the system a megabyte at a time. A named
 // file is written beside its old version and takes its place only at
 // commit(); until then the old file stays as it was. A failed open or write
-// raises EInOutError with the I/O error code of the failure.
+// raises EWriteError (WriteError.h), which names a named file, with the I/O
+// error code of the failure; a failed write to a descriptor raises
+// EInOutError.
 class OutputFile
 {
   public:
@@ -50,6 +52,7 @@ class OutputFile
     int m_fd = -1;
     bool m_named = false;
     bool m_holdBack = false;
+    std::string m_path;
     std::string m_buffer;
     FileReplacement m_file;
 };

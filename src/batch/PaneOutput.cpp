@@ -7,6 +7,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
+#include "platform/WriteError.h"
 
 PaneOutput::PaneOutput(int width, int height, std::string fileName, bool bare)
     : m_fileName(std::move(fileName)), m_bare(bare)
@@ -23,19 +24,19 @@ void PaneOutput::save(const PaneTexts &texts)
 {
     if (m_fileName.empty())
         return;
-    checkInOut(m_file.open(m_fileName));
+    checkWrite(m_file.open(m_fileName), m_fileName);
     std::string bytes;
     if (m_vectors)
         bytes = m_bare ? barePaneSvg(*m_vectors) : paneSvg(*m_vectors, texts);
     else
         bytes = pngBytes(m_bare ? m_bitmap->bitmap() : paneFigureImage(m_bitmap->bitmap(), texts));
-    checkInOut(m_file.write(bytes));
+    checkWrite(m_file.write(bytes), m_fileName);
 }
 
 void PaneOutput::commit()
 {
     if (!m_fileName.empty())
-        checkInOut(m_file.commit());
+        checkWrite(m_file.commit(), m_fileName);
 }
 
 PlotCanvas &PaneOutput::canvas()

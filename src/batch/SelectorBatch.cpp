@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "batch/LongRun.h"
+#include "compute/DifferenceRun.h"
 
 namespace {
 // 17 significant digits, "." always: reads back to the same Double.
@@ -49,25 +53,37 @@ Expected<std::vector<const StepSelector *>, std::string> parseSelectorList(std::
     }
 }
 
-std::string selectorAlongXText(const std::vector<SelectorPoint> &points,
-                               std::span<const StepSelector *const> selectors)
+namespace {
+std::string selectorHeader(std::span<const StepSelector *const> selectors)
 {
     std::string out = "x\tbest_h\tbest_error";
     for (const StepSelector *selector : selectors)
         for (const char *column : {"/h", "/error", "/evaluations"})
             out.append("\t").append(selector->name).append(column);
     out += '\n';
-    for (const SelectorPoint &point : points) {
-        appendNumber(out, point.x);
-        appendField(out, point.bestH, point.bestFailed);
-        appendField(out, point.bestError, point.bestFailed);
-        for (const SelectorOutcome &outcome : point.outcomes) {
-            appendField(out, outcome.choice.h, outcome.failed);
-            appendField(out, outcome.error, outcome.failed);
-            out += '\t' + std::to_string(outcome.choice.evaluations);
-        }
-        out += '\n';
+    return out;
+}
+
+void appendSelectorRow(std::string &out, const SelectorPoint &point)
+{
+    appendNumber(out, point.x);
+    appendField(out, point.bestH, point.bestFailed);
+    appendField(out, point.bestError, point.bestFailed);
+    for (const SelectorOutcome &outcome : point.outcomes) {
+        appendField(out, outcome.choice.h, outcome.failed);
+        appendField(out, outcome.error, outcome.failed);
+        out += '\t' + std::to_string(outcome.choice.evaluations);
     }
+    out += '\n';
+}
+} // namespace
+
+std::string selectorAlongXText(const std::vector<SelectorPoint> &points,
+                               std::span<const StepSelector *const> selectors)
+{
+    std::string out = selectorHeader(selectors);
+    for (const SelectorPoint &point : points)
+        appendSelectorRow(out, point);
     return out;
 }
 
@@ -86,18 +102,41 @@ std::string selectorSummaryText(const std::vector<SelectorSummary> &table)
 }
 
 std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &experiments, double x0,
-                                              double x1, int n, const std::string &list,
-                                              bool summary, OutputFile &out)
+                                              double x1, std::int32_t n, const std::string &list,
+                                              bool summary, OutputFile &out, int progressFd)
 {
     const auto selectors = parseSelectorList(list);
     if (!selectors)
         return selectors.error();
     if (experiments.size() != 1)
         return "option '--selectors' takes one formula and one precision";
-    const std::vector<SelectorPoint> points =
-        judgeSelectorsAlongX(experiments.front(), x0, x1, n, *selectors);
-    out.write(summary ? selectorSummaryText(summarizeSelectors(points, *selectors))
-                      : selectorAlongXText(points, *selectors));
+    const Experiment &experiment = experiments.front();
+    const std::vector<double> widths = selectorSweepWidths();
+    const double dx = gridStep(x0, x1, n);
+    const auto pointAt = [&](std::int64_t i) {
+        return judgeSelectors(experiment, gridPointX(x0, dx, std::int32_t(i)), *selectors, widths);
+    };
+    if (!summary) {
+        // Row by row: the memory does not grow with N.
+        out.write(selectorHeader(*selectors));
+        for (std::int64_t i = 0; i <= n; ++i) {
+            appendSelectorRow(out.buffer(), pointAt(i));
+            out.written();
+        }
+        out.flush();
+        return std::nullopt;
+    }
+    // The summary needs every point: their memory is checked first.
+    const std::uint64_t count = std::uint64_t(n) + 1;
+    checkMemoryRoom(count * (sizeof(SelectorPoint) + selectors->size() * sizeof(SelectorOutcome)));
+    std::vector<SelectorPoint> points;
+    points.reserve(count);
+    Progress progress(progressFd, std::int64_t(count));
+    for (std::int64_t i = 0; i <= n; ++i) {
+        points.push_back(pointAt(i));
+        progress.at(i + 1);
+    }
+    out.write(selectorSummaryText(summarizeSelectors(points, *selectors)));
     out.flush();
     return std::nullopt;
 }

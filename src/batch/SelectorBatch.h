@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,9 +34,11 @@ std::string selectorAlongXText(const std::vector<SelectorPoint> &points,
 std::string selectorSummaryText(const std::vector<SelectorSummary> &table);
 
 // --selectors LIST --along-x X0 X1 N for one experiment (one formula, one
-// precision): the along-x table, or with `summary` the summary table, to
-// `out`. The message of a bad option instead: an unknown selector, or more
-// than one experiment.
+// precision): the along-x table, written row by row as the points are
+// judged, or with `summary` the summary table, to `out`. The summary holds
+// every point: their memory is checked first (EOutOfMemory), and the
+// progress is shown on `progressFd` when it is a terminal. The message of a
+// bad option instead: an unknown selector, or more than one experiment.
 std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &experiments, double x0,
-                                              double x1, int n, const std::string &list,
-                                              bool summary, OutputFile &out);
+                                              double x1, std::int32_t n, const std::string &list,
+                                              bool summary, OutputFile &out, int progressFd);

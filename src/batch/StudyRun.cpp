@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "batch/BatchRun.h"
+#include "batch/LongRun.h"
 #include "batch/NumberColumns.h"
+#include "batch/OptionNumbers.h"
 #include "batch/SelectorBatch.h"
+#include "batch/TableNames.h"
+#include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/ErrorAgainstHSvg.h"
@@ -25,17 +29,12 @@
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "platform/TextFile.h"
+#include "platform/WriteError.h"
 
 namespace {
 // The figure's size unless --size gives one: room for a legend of many
 // curves beside the plot.
 constexpr int kFigureWidth = 960, kFigureHeight = 600;
-
-// A problem the user can mend in the options: its message and exit 64.
-struct BadOption
-{
-    std::string message;
-};
 
 std::vector<std::string> splitList(const std::string &list)
 {
@@ -47,33 +46,6 @@ std::vector<std::string> splitList(const std::string &list)
         if (comma == std::string::npos)
             return names;
         start = comma + 1;
-    }
-}
-
-std::string known(int derivative)
-{
-    std::string names;
-    for (const Formula &formula : formulas())
-        if (formula.derivative == derivative)
-            names += (names.empty() ? "" : ", ") + std::string(formula.name);
-    return names;
-}
-
-std::string knownPrecisions()
-{
-    std::string names;
-    for (const PrecisionInfo &row : precisions())
-        names += (names.empty() ? "" : ", ") + std::string(row.name);
-    return names;
-}
-
-// A number of the studies' options: "." as the separator, or the user's.
-double number(const std::string &text)
-{
-    try {
-        return storeDouble(StrToFloat(text, '.'));
-    } catch (const EConvertError &) {
-        return storeDouble(StrToFloat(text, DecimalSeparator()));
     }
 }
 
@@ -90,20 +62,21 @@ Study chooseExperiments(const StudyOptions &options)
 {
     Study study;
     study.derivative = options.derivative.value_or("1") == "2" ? 2 : 1;
-    const std::string functionText = options.function.value_or("sin");
+    const std::string functionText = options.function.value_or(std::string(kDefaultFunction));
     const auto function = TestFunction::parse(functionText);
     if (!function)
         throw BadOption{"bad expression '" + functionText + "': " + function.error().message};
     study.caption = function->caption();
     const std::string formulaList =
-        options.formulas.value_or(study.derivative == 1 ? "central" : "three-point");
+        options.formulas.value_or(std::string(defaultFormula(study.derivative)));
     const std::vector<std::string> formulaNames = splitList(formulaList);
-    const std::vector<std::string> precisionNames = splitList(options.precisions.value_or("x87"));
+    const std::vector<std::string> precisionNames =
+        splitList(options.precisions.value_or(std::string(kDefaultPrecision)));
     std::vector<Precision> chosen;
     for (const std::string &name : precisionNames) {
         const auto precision = precisionByName(name);
         if (!precision)
-            throw BadOption{"unknown precision '" + name + "' (known: " + knownPrecisions() + ")"};
+            throw BadOption{"unknown precision '" + name + "' (known: " + ::precisionNames() + ")"};
         chosen.push_back(*precision);
     }
     for (std::size_t f = 0; f < formulaNames.size(); ++f) {
@@ -111,7 +84,7 @@ Study chooseExperiments(const StudyOptions &options)
         if (!formula)
             throw BadOption{"unknown formula '" + formulaNames[f] + "' for derivative " +
                             std::to_string(study.derivative) +
-                            " (known: " + known(study.derivative) + ")"};
+                            " (known: " + ::formulaNames(study.derivative) + ")"};
         for (std::size_t p = 0; p < chosen.size(); ++p) {
             study.experiments.push_back({*function, formula, chosen[p], options.relative});
             study.names.push_back(std::string(formula->name) + "/" +
@@ -157,15 +130,13 @@ template <typename Curve> void writeRows(OutputFile &out, const std::vector<Curv
     }
 }
 
-void writeTable(OutputFile &out, const Study &study, const std::vector<StudyCurve> &curves,
-                const char *across)
+void writeHeader(OutputFile &out, const Study &study, const char *across)
 {
     std::string &text = out.buffer();
     text += across;
     for (const std::string &name : study.names)
         text += '\t' + name;
     text += '\n';
-    writeRows(out, curves);
 }
 
 void writeSummary(OutputFile &out, const Study &study, double x,
@@ -222,62 +193,131 @@ void savePlot(const BatchOptions &options, const Study &study,
                                          : QSize(kFigureWidth, kFigureHeight);
     const std::string bytes =
         isSvgName(*options.plot) ? figureSvg(figure, size) : pngBytes(figureImage(figure, size));
-    checkInOut(replaceFileContents(*options.plot, bytes));
+    checkWrite(replaceFileContents(*options.plot, bytes), *options.plot);
 }
 
-int study(const BatchOptions &options, OutputFile &out)
+// The grid of --along-x X0 X1 N and its --h H (none with --selectors).
+struct AlongX
+{
+    double x0 = 0, x1 = 0, h = 0;
+    std::int32_t n = 0;
+};
+
+AlongX alongXOptions(const StudyOptions &s)
+{
+    const std::vector<std::string> &a = *s.alongX;
+    AlongX grid;
+    grid.x0 = optionNumber("--along-x", a[0], "first value, the starting point");
+    grid.x1 = optionNumber("--along-x", a[1], "second value, the final point");
+    grid.n = optionCount("--along-x", a[2], "third value, the number of intervals", "N");
+    if (!(grid.x0 < grid.x1))
+        throw BadOption{"option '--along-x' needs X0 < X1, not '" + a[0] + "' and '" + a[1] + "'"};
+    if (s.h) {
+        grid.h = optionNumber("--h", *s.h);
+        if (!(grid.h > 0))
+            throw BadOption{"option '--h' needs H > 0, not '" + *s.h + "'"};
+    }
+    return grid;
+}
+
+// Each grid point's errors in every experiment, in the order of x, handed
+// to `take(i, x, errors)` for the point i.
+template <typename Take>
+void eachPointAlongX(const std::vector<Experiment> &experiments, const AlongX &grid, Take take)
+{
+    const double dx = gridStep(grid.x0, grid.x1, grid.n);
+    std::vector<PointError> errors(experiments.size());
+    for (std::int64_t i = 0; i <= grid.n; ++i) {
+        const double x = gridPointX(grid.x0, dx, std::int32_t(i));
+        for (std::size_t e = 0; e < experiments.size(); ++e)
+            errors[e] = pointError(experiments[e], x, grid.h);
+        take(i, x, errors);
+    }
+}
+
+int study(const BatchOptions &options, OutputFile &out, int err)
 {
     const StudyOptions &s = options.study;
     const Study chosen = chooseExperiments(s);
-    std::vector<StudyCurve> curves;
-    std::string where;
-    const bool overH = !s.alongX;
-    double x = 0;
-    if (overH) {
-        x = number(*options.sweepH);
-        const std::string fromText = options.hFrom.value_or("1E-16");
-        const std::string toText = options.hTo.value_or("1");
-        const double from = number(fromText), to = number(toText);
-        if (!(from > 0 && from < to))
-            throw BadOption{"options '--h-from' and '--h-to' need 0 < A < B, not '" + fromText +
-                            "' and '" + toText + "'"};
-        curves = sweepOverH(chosen.experiments, x,
-                            meshWidths(from, to, options.hPoints.value_or(kSweepPoints)));
-        where = "x = " + FloatToStr(x, DecimalSeparator());
-    } else {
-        const std::vector<std::string> &a = *s.alongX;
-        const double x0 = number(a[0]), x1 = number(a[1]), h = s.selectors ? 1 : number(*s.h);
-        const std::int32_t n = StrToInt(a[2]);
-        if (!(x1 > x0) || n < 1 || !(h > 0))
-            throw BadOption{"options '--along-x X0 X1 N' and '--h H' need X0 < X1, N >= 1 and "
-                            "H > 0, not '" +
-                            a[0] + "', '" + a[1] + "', '" + a[2] + "' and '" + *s.h + "'"};
-        if (s.selectors) {
-            if (auto problem =
-                    writeSelectorStudy(chosen.experiments, x0, x1, n, *s.selectors, s.summary, out))
-                throw BadOption{*problem};
-            return kExitDone;
+    if (!s.alongX) {
+        const SweepPlace place = sweepPlace(options);
+        const double x = place.x;
+        // The curves, and the figure's copy of them.
+        checkMemoryRoom(std::uint64_t(place.widths.size()) * chosen.experiments.size() * 2 *
+                        sizeof(ErrorPoint));
+        const std::vector<StudyCurve> curves = sweepOverH(chosen.experiments, x, place.widths);
+        if (s.summary)
+            writeSummary(out, chosen, x, curves);
+        else {
+            writeHeader(out, chosen, "h");
+            writeRows(out, curves);
         }
-        curves = alongX(chosen.experiments, x0, x1, n, h);
-        where = "h = " + FloatToStr(h, DecimalSeparator());
+        out.flush();
+        if (options.plot)
+            savePlot(options, chosen, curves, true, "x = " + FloatToStr(x, DecimalSeparator()), x);
+        return kExitDone;
     }
-    if (s.summary)
-        writeSummary(out, chosen, x, curves);
-    else
-        writeTable(out, chosen, curves, overH ? "h" : "x");
+    const AlongX grid = alongXOptions(s);
+    if (s.selectors) {
+        if (auto problem = writeSelectorStudy(chosen.experiments, grid.x0, grid.x1, grid.n,
+                                              *s.selectors, s.summary, out, err))
+            throw BadOption{*problem};
+        return kExitDone;
+    }
+    if (!options.plot) {
+        // Row by row: the memory does not grow with N.
+        writeHeader(out, chosen, "x");
+        eachPointAlongX(chosen.experiments, grid,
+                        [&](std::int64_t, double at, const std::vector<PointError> &errors) {
+                            std::string &text = out.buffer();
+                            char value[32];
+                            text.append(value, writeNumber(value, at));
+                            for (const PointError &point : errors)
+                                appendValue(text, {at, point.error, point.failed});
+                            text += '\n';
+                            out.written();
+                        });
+        out.flush();
+        return kExitDone;
+    }
+    // The figure needs every point, and draws a copy of them: their memory
+    // is checked first.
+    const std::uint64_t count = std::uint64_t(grid.n) + 1;
+    checkMemoryRoom(count * chosen.experiments.size() * 2 * sizeof(ErrorPoint));
+    std::vector<StudyCurve> curves(chosen.experiments.size());
+    for (StudyCurve &curve : curves)
+        curve.points.reserve(count);
+    Progress progress(err, std::int64_t(count));
+    eachPointAlongX(chosen.experiments, grid,
+                    [&](std::int64_t i, double at, const std::vector<PointError> &errors) {
+                        for (std::size_t e = 0; e < errors.size(); ++e) {
+                            curves[e].points.push_back({at, errors[e].error, errors[e].failed});
+                            curves[e].failures += errors[e].failed;
+                        }
+                        progress.at(i + 1);
+                    });
+    writeHeader(out, chosen, "x");
+    writeRows(out, curves);
     out.flush();
-    if (options.plot)
-        savePlot(options, chosen, curves, overH, where, x);
+    savePlot(options, chosen, curves, false, "h = " + FloatToStr(grid.h, DecimalSeparator()), 0);
     return kExitDone;
 }
 
-void say(int fd, const std::string &text)
-{
-    OutputFile stream(fd);
-    stream.write(text);
-    stream.flush();
-}
 } // namespace
+
+SweepPlace sweepPlace(const BatchOptions &options)
+{
+    SweepPlace place;
+    place.x = optionNumber("--sweep-h", *options.sweepH);
+    const std::string fromText = options.hFrom.value_or("1E-16");
+    const std::string toText = options.hTo.value_or("1");
+    const double from = optionNumber("--h-from", fromText), to = optionNumber("--h-to", toText);
+    if (!(from > 0 && from < to))
+        throw BadOption{"options '--h-from' and '--h-to' need 0 < A < B, not '" + fromText +
+                        "' and '" + toText + "'"};
+    place.widths = meshWidths(from, to, options.hPoints.value_or(kSweepPoints));
+    return place;
+}
 
 std::string studyList()
 {
@@ -295,6 +335,13 @@ std::string studyList()
     text += "Precisions:\n";
     for (const PrecisionInfo &row : precisions())
         text += "  " + std::string(row.name) + '\t' + std::string(row.caption) + '\n';
+    text += "Step selectors (--selectors, with the paper each follows):\n";
+    for (const StepSelector &row : stepSelectors()) {
+        text += "  " + std::string(row.name) + '\t' + std::string(row.caption);
+        if (const std::string_view paper = selectorPaper(row.id); !paper.empty())
+            text += '\t' + std::string(paper);
+        text += '\n';
+    }
     return text;
 }
 
@@ -312,21 +359,15 @@ void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x
     const std::string bytes = isSvgName(*options.plot)
                                   ? errorAgainstHSvg(sweep, meshH, size, separator)
                                   : pngBytes(errorAgainstHImage(sweep, meshH, size, 1, separator));
-    checkInOut(replaceFileContents(*options.plot, bytes));
+    checkWrite(replaceFileContents(*options.plot, bytes), *options.plot);
 }
 
 int runStudy(const BatchOptions &options, OutputFile &out, int err)
 {
-    try {
-        if (options.study.list) {
-            out.write(studyList());
-            out.flush();
-            return kExitDone;
-        }
-        return study(options, out);
-    } catch (const BadOption &bad) {
+    if (options.study.list) {
+        out.write(studyList());
         out.flush();
-        say(err, "slopewise-batch: " + bad.message + "\n");
-        return kExitBadOption;
+        return kExitDone;
     }
+    return study(options, out, err);
 }

@@ -16,9 +16,23 @@
 // NAME, best h, its error (the median of the robust window), the models' h*
 // and error, the fitted slope ("none" where a figure does not exist). With
 // --plot FILE the figure of the curves, PNG or SVG by the file's ending.
-// An unknown name or a bad expression gives its message on `err` and
-// kExitBadOption; an error converting a number, or writing, kExitError.
+// An unknown name, a bad expression or a bad option value raises BadOption
+// (OptionNumbers.h), which runBatch reports with kExitBadOption; an error
+// of the computation, or of writing, raises what the window would show. Along x without --plot the
+// rows are written as they are computed; with --plot or a summary the memory for the points is
+// checked first ("Out of memory", kExitError) and the progress shown on `err` when it is a
+// terminal.
 int runStudy(const BatchOptions &options, OutputFile &out, int err);
+
+// Where a sweep over h looks: x and the mesh widths of --sweep-h X,
+// --h-from A, --h-to B and --h-points K. Raises BadOption for a value that
+// is no number (optionNumber) and for a range other than 0 < A < B.
+struct SweepPlace
+{
+    double x = 0;
+    std::vector<double> widths;
+};
+SweepPlace sweepPlace(const BatchOptions &options);
 
 // Plain --sweep-h (none of the options that choose experiments): the main
 // window's sweep at x over the widths, one line h<TAB>err1<TAB>err2 per
@@ -29,5 +43,6 @@ void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x
                           const std::vector<double> &widths, std::optional<double> meshH);
 
 // The text of --list: the functions, the formulas of f' and f'', the
-// precisions, one per line with their captions.
+// precisions and the step selectors, one per line with their captions (a
+// selector's with the paper it follows).
 std::string studyList();

@@ -6,16 +6,74 @@
 #include <limits>
 
 namespace {
-double median(std::vector<double> &values)
+// The errors of a window as ranks in a Fenwick tree: each usable point has
+// its rank among all usable errors (ties by position), a window counts the
+// ranks it holds, and the k-th smallest error of the window is found by
+// descending the tree. Adding, removing and finding take O(log n), so that
+// the medians of every window take O(n log n) however wide the windows are.
+class RankedWindow
 {
-    const std::size_t n = values.size();
-    const auto middle = values.begin() + std::ptrdiff_t(n / 2);
-    std::nth_element(values.begin(), middle, values.end());
+  public:
+    explicit RankedWindow(const std::vector<ErrorPoint> &curve) : m_rank(curve.size(), 0)
+    {
+        std::vector<std::size_t> order;
+        for (std::size_t k = 0; k < curve.size(); ++k)
+            if (!curve[k].failed)
+                order.push_back(k);
+        std::stable_sort(order.begin(), order.end(), [&curve](std::size_t a, std::size_t b) {
+            return curve[a].error < curve[b].error;
+        });
+        m_sorted.reserve(order.size());
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            m_rank[order[r]] = r + 1;
+            m_sorted.push_back(curve[order[r]].error);
+        }
+        m_counts.assign(order.size() + 1, 0);
+        m_top = 1;
+        while (m_top * 2 <= order.size())
+            m_top *= 2;
+    }
+
+    // Adds (+1) or removes (-1) point k's error; a failed point holds none.
+    void change(std::size_t k, int by)
+    {
+        if (m_rank[k] == 0)
+            return;
+        m_size = std::size_t(std::ptrdiff_t(m_size) + by);
+        for (std::size_t at = m_rank[k]; at < m_counts.size(); at += at & (~at + 1))
+            m_counts[at] = std::size_t(std::ptrdiff_t(m_counts[at]) + by);
+    }
+
+    std::size_t size() const { return m_size; }
+
+    // The k-th smallest error held (k from 1 to size()).
+    double smallest(std::size_t k) const
+    {
+        std::size_t at = 0;
+        for (std::size_t step = m_top; step > 0; step /= 2)
+            if (at + step < m_counts.size() && m_counts[at + step] < k) {
+                at += step;
+                k -= m_counts[at];
+            }
+        return m_sorted[at];
+    }
+
+  private:
+    std::vector<std::size_t> m_rank; // 1-based; 0 for a failed point
+    std::vector<double> m_sorted;    // the usable errors, ascending
+    std::vector<std::size_t> m_counts;
+    std::size_t m_top = 1;
+    std::size_t m_size = 0;
+};
+
+// The median of the window's errors; of an even count the mean of the two
+// middle ones, halved before adding so that no sum overflows.
+double median(const RankedWindow &window)
+{
+    const std::size_t n = window.size();
     if (n % 2 == 1)
-        return *middle;
-    const double upper = *middle;
-    const double lower = *std::max_element(values.begin(), middle);
-    return lower / 2 + upper / 2;
+        return window.smallest(n / 2 + 1);
+    return window.smallest(n / 2) / 2 + window.smallest(n / 2 + 1) / 2;
 }
 } // namespace
 
@@ -28,21 +86,17 @@ std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double h
     const double reach = halfDecades * (1 + 1E-9);
 
     std::vector<double> levels(n, std::numeric_limits<double>::quiet_NaN());
-    std::vector<double> window;
+    RankedWindow window(curve);
     std::size_t low = 0, high = 0; // the window is [low, high)
     for (std::size_t i = 0; i < n; ++i) {
         while (logs[i] - logs[low] > reach)
-            ++low;
-        high = std::max(high, i + 1);
+            window.change(low++, -1);
+        for (; high < i + 1; ++high)
+            window.change(high, +1);
         while (high < n && logs[high] - logs[i] <= reach)
-            ++high;
-        if (curve[i].failed)
-            continue;
-        window.clear();
-        for (std::size_t j = low; j < high; ++j)
-            if (!curve[j].failed)
-                window.push_back(curve[j].error);
-        levels[i] = median(window);
+            window.change(high++, +1);
+        if (!curve[i].failed)
+            levels[i] = median(window);
     }
     return levels;
 }

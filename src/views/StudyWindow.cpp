@@ -38,6 +38,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlainFolder.h"
 #include "platform/TextFile.h"
+#include "platform/WriteError.h"
 #include "widgets/ErrorBox.h"
 
 namespace {
@@ -230,7 +231,7 @@ void StudyPlot::saveAs(bool data)
     const qreal ratio = filter == kPng2Filter ? 2 : 1;
     m_lastWriteFailed = true;
     dispatchEvent([&] {
-        checkInOut(writeFile(name, ratio));
+        checkWrite(writeFile(name, ratio), name.toStdString());
         m_lastWriteFailed = false;
         m_goodFolder = QFileInfo(name).absolutePath();
     });

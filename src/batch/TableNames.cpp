@@ -1,0 +1,100 @@
+#include "batch/TableNames.h"
+
+#include "experiments/Formula.h"
+#include "experiments/Precision.h"
+#include "experiments/TestFunction.h"
+
+namespace {
+template <typename Rows, typename Take>
+std::string listOf(const Rows &rows, std::string_view chosen, Take take)
+{
+    std::string names;
+    for (const auto &row : rows) {
+        const std::optional<std::string_view> name = take(row);
+        if (!name)
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += *name;
+        if (*name == chosen)
+            names += " (default)";
+    }
+    return names;
+}
+} // namespace
+
+std::string_view defaultFormula(int derivative)
+{
+    return derivative == 2 ? "three-point" : "central";
+}
+
+std::string functionNames(bool markDefault)
+{
+    return listOf(functions(), markDefault ? kDefaultFunction : std::string_view(),
+                  [](const FunctionRow &row) { return std::optional(row.name); });
+}
+
+std::string formulaNames(int derivative, bool markDefault)
+{
+    return listOf(formulas(), markDefault ? defaultFormula(derivative) : std::string_view(),
+                  [derivative](const Formula &row) {
+                      return row.derivative == derivative ? std::optional(row.name) : std::nullopt;
+                  });
+}
+
+std::string precisionNames(bool markDefault)
+{
+    return listOf(precisions(), markDefault ? kDefaultPrecision : std::string_view(),
+                  [](const PrecisionInfo &row) { return std::optional(row.name); });
+}
+
+std::string selectorNames()
+{
+    return listOf(stepSelectors(), {},
+                  [](const StepSelector &row) { return std::optional(row.name); });
+}
+
+std::string_view selectorPaper(SelectorId id)
+{
+    switch (id) {
+    case SelectorId::Fixed:
+    case SelectorId::Model:
+        return {};
+    case SelectorId::CurtisReid:
+        return "Curtis and Reid (1974), J. Inst. Maths Applics 13, 121-126";
+    case SelectorId::DumontetVignes:
+        return "Dumontet and Vignes (1977), RAIRO Analyse numerique 11(1), 13-25";
+    case SelectorId::SteplemanWinarsky:
+        return "Stepleman and Winarsky (1979), Math. Comp. 33(148), 1257-1264";
+    case SelectorId::GillMurraySaundersWright:
+        return "Gill, Murray, Saunders and Wright (1983), SIAM J. Sci. Stat. Comput. "
+               "4(2), 310-321";
+    case SelectorId::Mathur:
+        return "Mathur (2012), PhD thesis, The University of Texas at Austin";
+    }
+    return {};
+}
+
+std::string wrapped(std::string_view prefix, std::string_view text, std::size_t width)
+{
+    std::string out;
+    std::string line(prefix);
+    bool empty = true; // no word on the line yet
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        if (word.empty())
+            continue;
+        if (!empty && line.size() + 1 + word.size() > width) {
+            out += line + '\n';
+            line.assign(prefix.size(), ' ');
+            empty = true;
+        }
+        if (!empty)
+            line += ' ';
+        line += word;
+        empty = false;
+    }
+    return out + line + '\n';
+}
