@@ -240,7 +240,7 @@ TEST(ExpressionBounds, QuotesALongTokenByItsStart)
 }
 
 // The batch refuses a deep expression with exit 64 and the message, as it
-// refuses any bad expression.
+// refuses any bad expression, in a line of its own length.
 TEST(ExpressionBounds, BatchRefusesDeepAndOddExpressionsWithExit64)
 {
     const struct
@@ -264,6 +264,12 @@ TEST(ExpressionBounds, BatchRefusesDeepAndOddExpressionsWithExit64)
         EXPECT_EQ(batch.exitCode(), 64);
         const std::string err = batch.readAllStandardError().toStdString();
         EXPECT_NE(err.find(row.says), std::string::npos) << err.substr(0, 200);
+        // The message names the expression by its length, not by its text:
+        // one short line, with no invisible byte echoed to the terminal.
+        EXPECT_NE(err.find("bad expression of " + std::to_string(row.function.size()) + " bytes"),
+                  std::string::npos)
+            << err.substr(0, 200);
+        EXPECT_LT(err.size(), 200u);
         EXPECT_EQ(batch.readAllStandardOutput().toStdString(), "");
     }
 }

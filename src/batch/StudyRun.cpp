@@ -58,6 +58,20 @@ struct Study
     std::string caption; // the function's
 };
 
+// The expression as a message quotes it: whole when it is short printable
+// ASCII, else by its length alone, so that a pasted megabyte or an
+// invisible or invalid byte never reaches the terminal (the parser's message
+// names the position and the character).
+std::string quotedExpression(const std::string &text)
+{
+    constexpr std::size_t kLongest = 80;
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (printable && text.size() <= kLongest)
+        return "'" + text + "'";
+    return "of " + std::to_string(text.size()) + " bytes";
+}
+
 Study chooseExperiments(const StudyOptions &options)
 {
     Study study;
@@ -65,7 +79,8 @@ Study chooseExperiments(const StudyOptions &options)
     const std::string functionText = options.function.value_or(std::string(kDefaultFunction));
     const auto function = TestFunction::parse(functionText);
     if (!function)
-        throw BadOption{"bad expression '" + functionText + "': " + function.error().message};
+        throw BadOption{"bad expression " + quotedExpression(functionText) + ": " +
+                        function.error().message};
     study.caption = function->caption();
     const std::string formulaList =
         options.formulas.value_or(std::string(defaultFormula(study.derivative)));
