@@ -6,7 +6,7 @@
 #include "OffscreenBenchmarkMain.h"
 #include "app/MainWindow.h"
 #include "compute/DifferenceRun.h"
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 #include "platform/DecimalSeparator.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "RecordingRun.h"
 #include "Sanitizers.h"
 #include "compute/DifferenceRun.h"
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compute/DifferenceRun.h"
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 #include "experiments/Experiment.h"
 #include "platform/Exceptions.h"
 

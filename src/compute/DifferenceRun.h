@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 #include "platform/FloatChecks.h"
 #include "platform/MemoryRoom.h"
 

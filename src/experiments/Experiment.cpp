@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 #include "experiments/Arithmetic.h"
 #include "experiments/ComplexMath.h"
 #include "experiments/TestFunctionImpl.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "compute/DifferenceRun.h"
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 
 namespace {
 // The Double nearest to a wide value.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 
 namespace {
 // Bits of a Double, so that negative zero differs from zero.
@@ -14,7 +14,7 @@ std::uint64_t bits(double value)
 }
 } // namespace
 
-TEST(Model, ValuesToTheLastBit)
+TEST(MainWindowSine, ValuesToTheLastBit)
 {
     struct Row
     {
@@ -43,7 +43,7 @@ TEST(Model, ValuesToTheLastBit)
     }
 }
 
-TEST(Model, ReductionIsNotTheLibrarySineOfTheDouble)
+TEST(MainWindowSine, ReductionIsNotTheLibrarySineOfTheDouble)
 {
     // The reduced argument is rounded to Double before the sine is taken,
     // which moves the last digit against sin and cos of 10 itself.
@@ -53,7 +53,7 @@ TEST(Model, ReductionIsNotTheLibrarySineOfTheDouble)
     EXPECT_NE(G1(10), std::cos(10.0));
 }
 
-TEST(Model, OddAndEvenBitForBitOverTheWholeRange)
+TEST(MainWindowSine, OddAndEvenBitForBitOverTheWholeRange)
 {
     // Arguments from subnormal to near the largest Double, with irregular
     // spacing so that they land anywhere within a turn.

@@ -1,4 +1,4 @@
-#include "compute/Model.h"
+#include "compute/MainWindowSine.h"
 
 #include <cmath>
 #include <cstdint>
