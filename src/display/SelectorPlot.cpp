@@ -19,9 +19,7 @@ SelectorCurves computeSelectorCurves(const Experiment &experiment, std::string c
 
 QColor selectorColour(SelectorId id)
 {
-    // The figure's first six colours, then pink in place of its black.
-    const int index = int(id);
-    return index < 6 ? figureColour(index) : QColor(227, 119, 194);
+    return toQColor(stepSelectors()[std::size_t(id)].colour);
 }
 
 namespace {
@@ -91,7 +89,7 @@ Figure selectorFigure(const SelectorCurves &curves, char separator)
                                                             : std::string(selector.caption));
         // The colour follows the selector, so a line keeps its colour when
         // others are switched off.
-        curve.style = {int(selector.id), 0, false, false, selectorColour(selector.id)};
+        curve.style = {selector.colour, kSolid};
         for (const SelectorPoint &point : curves.points) {
             const SelectorOutcome &outcome = point.outcomes[s];
             curve.points.push_back({point.x, outcome.choice.h, outcome.failed});

@@ -28,8 +28,7 @@ SelectorCurves computeSelectorCurves(const Experiment &experiment, std::string c
                                      std::string experimentName, double x0, double x1, int n,
                                      std::span<const StepSelector *const> selectors);
 
-// A selector's colour in the plot and the table; none is black or dark
-// grey, the colours of the measured best h.
+// A selector's colour in the plot and the table: its row's.
 QColor selectorColour(SelectorId id);
 
 // "Chosen h along x": h on a log axis against x, the sweep's best h as a

@@ -17,9 +17,10 @@ namespace {
 constexpr qreal kLeft = 62, kTop = 34, kBottom = 48, kGap = 14, kSample = 30, kLegendPad = 8;
 constexpr int kLabelPixels = 12, kTitlePixels = 14;
 
-const QColor kColours[kFigureColours] = {
-    QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44), QColor(255, 127, 14),
-    QColor(148, 103, 189), QColor(140, 86, 75), QColor(0, 0, 0)};
+// The lists that curves styled by their place take in turn.
+constexpr Rgb kColours[kFigureColours] = {kBlue, kRed, kGreen, kOrange, kPurple, kBrown, kBlack};
+constexpr Dash kDashes[kFigureDashes] = {kSolid,      kDashed,     kDotted,
+                                         kDashDotted, kLongDashed, kDashDotDotted};
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
 // The band of good h: a light blue-grey under everything, its centre (the
 // measured best h) a thin dark line over it.
@@ -27,19 +28,22 @@ const QColor kBandFill(192, 208, 228), kBandCentre(40, 40, 40);
 // The failure strip: a row of crosses per failing curve, this far apart.
 constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
-// Dash patterns in units of the pen's width; the first is a solid line.
-const QList<qreal> kDashes[kFigureDashes] = {{},           {6, 3},  {1, 2},
-                                             {6, 2, 1, 2}, {12, 3}, {3, 2, 1, 2, 1, 2}};
-
 bool usable(const ErrorPoint &point, bool logX)
 {
     return !point.failed && point.error > 0 && std::isfinite(point.error) &&
            std::isfinite(point.h) && (!logX || point.h > 0);
 }
 
-QColor styleColour(const CurveStyle &style)
+// A dash pattern as a pen takes it: empty for a solid line.
+QList<qreal> dashPattern(const Dash &dash)
 {
-    return style.rgb.isValid() ? style.rgb : kColours[style.colour % kFigureColours];
+    QList<qreal> lengths;
+    for (const std::uint8_t length : dash.lengths) {
+        if (length == 0)
+            break;
+        lengths.push_back(length);
+    }
+    return lengths;
 }
 
 QPen curvePen(const CurveStyle &style)
@@ -49,11 +53,11 @@ QPen curvePen(const CurveStyle &style)
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     }
-    QColor colour = styleColour(style);
+    QColor colour = toQColor(style.colour);
     if (style.faded)
         colour.setAlpha(80);
     QPen pen(colour, style.faded ? 1.2 : 1.5);
-    const QList<qreal> &dashes = kDashes[style.dash % kFigureDashes];
+    const QList<qreal> dashes = dashPattern(style.dash);
     if (!dashes.isEmpty())
         pen.setDashPattern(dashes);
     pen.setCapStyle(Qt::FlatCap);
@@ -468,14 +472,15 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
         if (!usable({mark.x, mark.error, false}, figure.logX))
             continue;
         drawMarkShape(painter, QPointF(axes.xOf(mark.x), axes.yOf(std::log10(mark.error))),
-                      kColours[mark.colour % kFigureColours], mark.hollow);
+                      toQColor(mark.colour), mark.hollow);
     }
     const std::vector<const FigureCurve *> failing = failingCurves(figure);
     for (std::size_t row = 0; row < failing.size(); ++row) {
         const qreal y = failureStripY(axes.area, int(row));
         for (const ErrorPoint &point : failing[row]->points)
             if (point.failed && std::isfinite(point.h) && (!figure.logX || point.h > 0))
-                drawCross(painter, QPointF(axes.xOf(point.h), y), styleColour(failing[row]->style));
+                drawCross(painter, QPointF(axes.xOf(point.h), y),
+                          toQColor(failing[row]->style.colour));
     }
     painter.restore();
 }
@@ -531,9 +536,15 @@ void drawLegend(QPainter &painter, const Legend &legend, const Axes &axes)
 }
 } // namespace
 
-QColor figureColour(int colour)
+CurveStyle::CurveStyle(int colourPlace, int dashPlace, bool model)
+    : colour(kColours[colourPlace % kFigureColours]), dash(kDashes[dashPlace % kFigureDashes]),
+      model(model)
 {
-    return kColours[colour % kFigureColours];
+}
+
+QColor toQColor(Rgb colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
 }
 
 qreal failureStripY(const QRectF &area, int row)

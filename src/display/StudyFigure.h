@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compute/CurveSummary.h"
+#include "experiments/CurveLook.h"
 
 class QPainter;
 
@@ -22,17 +23,26 @@ class QPainter;
 // there. A function over plain data with a size, painted with QPainter onto
 // any device, so the PNG and the SVG hold the same picture.
 
-// How one curve is drawn: a colour and a dash pattern from the figure's
-// tables (taken modulo their sizes), or a thin grey model line.
+// How one curve is drawn: a colour and a dash pattern, or a thin grey
+// model line.
 struct CurveStyle
 {
-    int colour = 0;
-    int dash = 0;
+    CurveStyle() = default;
+    // A row's colour and dash: its formula's colour and its precision's
+    // dash, a selector's colour.
+    CurveStyle(Rgb colour, Dash dash) : colour(colour), dash(dash) {}
+    // For curves styled by their place in a list rather than by a row (the
+    // batch command's chosen formulas and precisions): the colour at
+    // colourPlace and the dash at dashPlace of the figure's lists of
+    // kFigureColours colours and kFigureDashes dashes, each list taken in
+    // turn.
+    CurveStyle(int colourPlace, int dashPlace, bool model = false);
+
+    Rgb colour = kBlue;
+    Dash dash = kSolid;
     bool model = false;
     // A kept curve, drawn thin and pale behind the present ones.
     bool faded = false;
-    // When valid, the curve's colour in place of the table's.
-    QColor rgb = QColor();
 };
 
 struct FigureCurve
@@ -48,7 +58,7 @@ struct FigureMark
 {
     double x = 0;
     double error = 0;
-    int colour = 0;
+    Rgb colour;
     bool hollow = false;
 };
 
@@ -93,13 +103,13 @@ struct Figure
     double legendWidth = 0;
 };
 
-// The number of colours and of dash patterns the figure tells apart.
+// The number of colours and of dash patterns of the lists that curves
+// styled by their place take in turn.
 constexpr int kFigureColours = 7;
 constexpr int kFigureDashes = 6;
 
-// The colour a curve style's index names (taken modulo kFigureColours),
-// for a table that stands beside the figure.
-QColor figureColour(int colour);
+// A row's colour as the figures paint it.
+QColor toQColor(Rgb colour);
 
 // The width the figure's legend takes beside the plot area at this size
 // (its gap included; 0 without a legend), before legendWidth widens it.

@@ -38,14 +38,19 @@ CurveStyle fadedStyle(CurveStyle style)
     style.faded = true;
     return style;
 }
+
+CurveStyle modelStyle()
+{
+    CurveStyle style;
+    style.model = true;
+    return style;
+}
 } // namespace
 
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice)
 {
     StudyExperiments chosen;
-    const auto all = formulas();
-    for (std::size_t row = 0; row < all.size(); ++row) {
-        const Formula &formula = all[row];
+    for (const Formula &formula : formulas()) {
         const bool derivativeOn =
             formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative;
         if (!derivativeOn || std::find(choice.formulas.begin(), choice.formulas.end(),
@@ -56,7 +61,7 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
             chosen.names.push_back(derivativeText(formula.derivative) + " " +
                                    std::string(formula.name) + ", " +
                                    std::string(precisionInfo(precision).name));
-            chosen.styles.push_back({int(row), int(precision), false, false});
+            chosen.styles.push_back({formula.colour, precisionInfo(precision).dash});
         }
     }
     return chosen;
@@ -142,10 +147,10 @@ Figure studyHFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
             if (terms.failed)
                 continue;
             figure.curves.push_back(
-                {"", modelPoints(now.overH[c].points, terms, true), CurveStyle{0, 0, true}});
+                {"", modelPoints(now.overH[c].points, terms, true), modelStyle()});
             if (terms.hasRoundOff)
                 figure.curves.push_back(
-                    {"", modelPoints(now.overH[c].points, terms, false), CurveStyle{0, 0, true}});
+                    {"", modelPoints(now.overH[c].points, terms, false), modelStyle()});
         }
     addKept(figure, now, kept, separator, true);
     for (std::size_t c = 0; c < now.overH.size(); ++c) {

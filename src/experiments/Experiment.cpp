@@ -19,15 +19,16 @@ template <typename Body> auto withArithmetic(Precision precision, Body &&body)
         return body(Binary16Arith{});
     case Precision::Binary32:
         return body(Binary32Arith{});
+    case Precision::Binary64:
+        return body(Binary64Arith{});
     case Precision::X87:
         return body(X87Arith{});
     case Precision::Extended:
         return body(ExtendedArith{});
     case Precision::Binary128:
         return body(Binary128Arith{});
-    default:
-        return body(Binary64Arith{});
     }
+    unnamedEnumValue("precision");
 }
 
 // A number of precision A whose every operation is rounded to it.
@@ -205,13 +206,6 @@ bool isMainWindowInstance(const Experiment &e)
     return e.precision == Precision::X87 && e.function.isMainWindowSine();
 }
 
-// x rounded to the precision, as a Double (exact: every format holds it).
-double storedX(Precision precision, double x)
-{
-    return withArithmetic(precision,
-                          [x]<typename A>(A) { return static_cast<double>(A::toStore(x)); });
-}
-
 // |q - (hi + lo)| rounded to Double: q - hi exactly as s + t (Knuth's
 // two-sum), then s + (t - lo).
 __float128 distance(__float128 q, const ExactValue &g)
@@ -227,7 +221,7 @@ __float128 distance(__float128 q, const ExactValue &g)
 Reference reference(const Experiment &experiment, double x)
 {
     Reference ref;
-    ref.x = storedX(experiment.precision, x);
+    ref.x = storedIn(experiment.precision, x);
     if (!std::isfinite(ref.x)) {
         ref.failed = true;
         return ref;
@@ -257,7 +251,7 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
 {
     PointError result;
     result.x = ref.x;
-    result.h = storedX(experiment.precision, h);
+    result.h = storedIn(experiment.precision, h);
     if (ref.failed)
         return {result.x, result.h, 0, 0, true};
     bool ok = false;
@@ -341,7 +335,7 @@ ModelTerms models(const Experiment &experiment, double x)
     terms.p = formula.order;
     terms.d = formula.derivative;
     terms.hasRoundOff = formula.kind != FormulaKind::ComplexStep;
-    const double xs = storedX(experiment.precision, x);
+    const double xs = storedIn(experiment.precision, x);
     const std::optional<std::vector<long double>> exact =
         std::isfinite(xs) && !literalBeyondRange(experiment)
             ? experiment.function.exactDerivatives(xs, terms.p + terms.d)
@@ -369,6 +363,12 @@ ModelTerms models(const Experiment &experiment, double x)
     terms.truncationCoefficient = static_cast<double>(t);
     terms.roundOffCoefficient = static_cast<double>(r);
     return terms;
+}
+
+double storedIn(Precision precision, double value)
+{
+    return withArithmetic(
+        precision, [value]<typename A>(A) { return static_cast<double>(A::toStore(value)); });
 }
 
 std::optional<__float128> stencilValue(const Experiment &experiment, double x, double h, double k)

@@ -101,6 +101,11 @@ struct ModelTerms
 
 ModelTerms models(const Experiment &experiment, double x);
 
+// x or h as the precision stores it: rounded to the precision once and held
+// as a Double (exact: every format holds the rounding of a Double). The
+// experiment's x and h, and the step selectors' trial and chosen h.
+double storedIn(Precision precision, double value);
+
 // For the step selectors: f at the stencil point x + k*h (k a whole number
 // or +-1/2) formed and stored exactly as pointError forms it, its value as
 // stored in the precision (every format's value is exact in binary128);

@@ -3,8 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "experiments/CurveLook.h"
+#include "experiments/EnumCount.h"
+#include "experiments/Rational.h"
 
 // Difference formulas as data: one row of kRows in Formula.cpp each. A
 // stencil formula's row is its quotient written out, in the order of
@@ -29,9 +34,8 @@
 
 enum class FormulaKind { Stencil, ComplexStep };
 
-// A formula's place in the table. The named ones are the rows that code
-// asks for by name (the study window's defaults, the step selectors); a
-// new row needs no name here: its id is its place.
+// A formula's place in the table: every row has its name here, in the
+// order of the rows.
 enum class FormulaId : int {
     Forward,
     Backward,
@@ -45,12 +49,35 @@ enum class FormulaId : int {
     Forward2
 };
 
+// True for every formula; a new one is refused by the compiler until it is
+// named here, and so counted.
+constexpr bool isFormulaId(FormulaId id)
+{
+    switch (id) {
+    case FormulaId::Forward:
+    case FormulaId::Backward:
+    case FormulaId::Central:
+    case FormulaId::FivePoint:
+    case FormulaId::SevenPoint:
+    case FormulaId::Richardson:
+    case FormulaId::ComplexStep:
+    case FormulaId::ThreePoint2:
+    case FormulaId::FivePoint2:
+    case FormulaId::Forward2:
+        return true;
+    }
+    return false;
+}
+
+constexpr std::size_t kFormulaCount = enumCount(isFormulaId);
+
 // One point of a stencil: f(x + offset*h) enters D with this weight (times
-// 1/h^d).
+// 1/h^d): as the quotient's whole numbers combine in Doubles, and exactly.
 struct StencilPoint
 {
     double offset;
     double weight;
+    Rational exactWeight;
 };
 
 // One operation of a quotient, in postfix order: push the stored f at
@@ -87,6 +114,8 @@ struct Formula
     double absWeightSum;
     // C of the truncation model C * h^p * |f^(p+d)(x)|.
     double truncationConstant;
+    // The colour of its curves in the error study's figures.
+    Rgb colour;
 };
 
 // All formulas: the seven for f' first, then the three for f''.
@@ -96,15 +125,13 @@ std::span<const Formula> formulas();
 // "forward" exist for both); nullptr when there is none.
 const Formula *formulaByName(std::string_view name, int derivative);
 
-// A formula's row: a stencil formula's name, caption, derivative, order
-// and quotient; a hook's name, caption, derivative, order, kind and
-// truncation constant. Throws std::invalid_argument for a quotient that
-// does not read, whose power of h is not the derivative's, or that exceeds
-// kMaxQuotientSize.
 // The most stencil points, and the deepest stack of partial results, that a
 // quotient may have.
 constexpr std::size_t kMaxQuotientSize = 16;
 
+// A row of the table as written: the name, caption, derivative d, order p
+// and quotient of a stencil formula, with the truncation constant C and the
+// colour of its curves; a hook's row has no quotient, and states its kind.
 struct FormulaRow
 {
     std::string_view name;
@@ -112,8 +139,28 @@ struct FormulaRow
     int derivative;
     int order;
     std::string_view quotient;
-    FormulaKind kind = FormulaKind::Stencil;
     double truncationConstant = 0;
+    Rgb colour = kBlack;
+    FormulaKind kind = FormulaKind::Stencil;
 };
 
+// The table's rows, in the order of FormulaId.
+std::span<const FormulaRow> formulaRows();
+
+// A row compiled: the stencil and the postfix steps from the quotient, the
+// truncation constant computed from the stencil in Doubles (a hook's as its
+// row states it). Throws std::invalid_argument for a quotient that does not
+// read, whose power of h is not the derivative's, or that exceeds
+// kMaxQuotientSize.
 Formula compileFormula(const FormulaRow &row, FormulaId id);
+
+// What is wrong with a row, or empty: the quotient's fault from
+// compileFormula, or a stencil that is not what its row states. From the
+// exact weights w_i at offsets k_i, the moments M_j = sum of w_i * k_i^j
+// must be 0 for j < p + d except M_d = d! (the quotient computes f^(d), not
+// a multiple of it), M_(p+d) must not be 0 (the order is p, not more), and
+// |M_(p+d)| / (p+d)! is the row's truncation constant (as the Double
+// nearest to it). "order 3, not 4", "computes 2 f^(1)". A hook's row is not
+// checked: its value is no weighted sum of stored values, so its stencil
+// has no moments; its order and constant come from its own expansion.
+std::string formulaRowFault(const FormulaRow &row);

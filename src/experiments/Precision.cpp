@@ -1,16 +1,18 @@
 #include "experiments/Precision.h"
 
-#include <array>
+#include <iterator>
 
 namespace {
-const std::array<PrecisionInfo, 6> kPrecisions = {{
-    {Precision::Binary16, "binary16", 11, 0x1p-11, "binary16 (half)"},
-    {Precision::Binary32, "binary32", 24, 0x1p-24, "binary32 (float)"},
-    {Precision::Binary64, "binary64", 53, 0x1p-53, "binary64 (Double)"},
-    {Precision::X87, "x87", 53, 0x1p-53, "x87 (Double, 80-bit temporaries)"},
-    {Precision::Extended, "extended", 64, 0x1p-64, "extended (80-bit)"},
-    {Precision::Binary128, "binary128", 113, 0x1p-113, "binary128 (quad)"},
-}};
+constexpr PrecisionInfo kPrecisions[] = {
+    {Precision::Binary16, "binary16", 11, 0x1p-11, "binary16 (half)", kSolid},
+    {Precision::Binary32, "binary32", 24, 0x1p-24, "binary32 (float)", kDashed},
+    {Precision::Binary64, "binary64", 53, 0x1p-53, "binary64 (Double)", kDotted},
+    {Precision::X87, "x87", 53, 0x1p-53, "x87 (Double, 80-bit temporaries)", kDashDotted},
+    {Precision::Extended, "extended", 64, 0x1p-64, "extended (80-bit)", kLongDashed},
+    {Precision::Binary128, "binary128", 113, 0x1p-113, "binary128 (quad)", kDashDotDotted},
+};
+static_assert(std::size(kPrecisions) == kPrecisionCount, "a row for every precision");
+static_assert(rowsInEnumOrder(kPrecisions), "the rows in the order of the enum");
 } // namespace
 
 std::span<const PrecisionInfo> precisions()

@@ -4,6 +4,9 @@
 #include <span>
 #include <string_view>
 
+#include "experiments/CurveLook.h"
+#include "experiments/EnumCount.h"
+
 // The floating-point formats an experiment computes in. x and h are rounded
 // to the format when stored, the stencil points x + k*h are formed and
 // stored in it, each function value is computed and stored in it (binary16
@@ -25,6 +28,24 @@
 // - Binary128: IEEE quadruple precision (GCC's __float128, libquadmath).
 enum class Precision { Binary16, Binary32, Binary64, X87, Extended, Binary128 };
 
+// True for every precision; a new one is refused by the compiler until it
+// is named here, and so counted.
+constexpr bool isPrecision(Precision precision)
+{
+    switch (precision) {
+    case Precision::Binary16:
+    case Precision::Binary32:
+    case Precision::Binary64:
+    case Precision::X87:
+    case Precision::Extended:
+    case Precision::Binary128:
+        return true;
+    }
+    return false;
+}
+
+constexpr std::size_t kPrecisionCount = enumCount(isPrecision);
+
 // One row of the table of precisions.
 struct PrecisionInfo
 {
@@ -38,6 +59,8 @@ struct PrecisionInfo
     double eps;
     // A short caption for legends: "binary64 (Double)", "x87 (80-bit temporaries)"...
     std::string_view caption;
+    // The dash of its curves in the error study's figures.
+    Dash dash;
 };
 
 // All precisions, in the order of the enum.

@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
-
-#include "experiments/Arithmetic.h"
 
 namespace {
 
 using Real = long double;
-
-// h as the precision stores it (every format holds a Double's rounding).
-double storedH(Precision precision, Real h)
-{
-    const double d = static_cast<double>(h);
-    switch (precision) {
-    case Precision::Binary16:
-        return static_cast<double>(roundToHalf(d));
-    case Precision::Binary32:
-        return static_cast<double>(static_cast<float>(d));
-    default:
-        return d;
-    }
-}
 
 Real unitRoundoff(const Experiment &e)
 {
@@ -66,19 +53,27 @@ class Sampler
     }
 
     // The formula's difference at the stored h, sum w_i f(x + k_i h) / h^d,
-    // summed in binary128 with the weights scaled to whole numbers (60 w_i
-    // is whole for every stencil), so that sums of nearly equal values
-    // cancel exactly as the stored values allow.
+    // summed in binary128 with the exact weights scaled to whole numbers, so
+    // that sums of nearly equal values cancel exactly as the stored values
+    // allow. The scale is the least common multiple of 60 and the weights'
+    // denominators: 60 for every built-in formula, whose sums are scaled by
+    // it as they always were (a different scale rounds some binary128 sums
+    // differently).
     std::optional<__float128> difference(double h)
     {
+        const std::span<const StencilPoint> stencil = e_.formula->stencil;
+        std::int64_t denominator = 60;
+        for (const StencilPoint &point : stencil)
+            denominator = std::lcm(denominator, point.exactWeight.denominator());
         __float128 sum = 0;
-        for (const StencilPoint &point : e_.formula->stencil) {
+        for (const StencilPoint &point : stencil) {
             const std::optional<__float128> v = at(h, point.offset);
             if (!v)
                 return std::nullopt;
-            sum += static_cast<__float128>(std::nearbyint(60 * point.weight)) * *v;
+            const Rational whole = point.exactWeight * denominator;
+            sum += static_cast<__float128>(whole.numerator()) * *v;
         }
-        __float128 scale = 60;
+        __float128 scale = denominator;
         for (int i = 0; i < e_.formula->derivative; ++i)
             scale *= h;
         return sum / scale;
@@ -136,7 +131,7 @@ StepChoice failed(std::string why, int evaluations)
 // finite number there.
 StepChoice chosen(const Experiment &e, Real h, int evaluations)
 {
-    const double stored = storedH(e.precision, h);
+    const double stored = storedIn(e.precision, h);
     if (!(stored > 0) || !std::isfinite(stored))
         return failed("out of range", evaluations);
     StepChoice choice;
@@ -215,13 +210,13 @@ StepChoice curtisReid(const Experiment &e, double x)
     Sampler f(e, x);
     Real h = std::pow(eps, 1.0L / n) * s;
     for (int iteration = 0; iteration < 20; ++iteration) {
-        const double hs = storedH(e.precision, h);
+        const double hs = storedIn(e.precision, h);
         if (!(hs >= eps * s) || !(hs <= 100 * s))
             return failed("out of range", f.evaluations());
         f.takeLargest();
         const std::optional<__float128> d = f.difference(hs);
         const std::optional<__float128> other =
-            oneSided ? f.central(hs) : f.difference(storedH(e.precision, hs / 2));
+            oneSided ? f.central(hs) : f.difference(storedIn(e.precision, hs / 2));
         if (!d || !other)
             return failed("f fails at a sample", f.evaluations());
         const Real truncation = absq(*d - *other) / (oneSided ? 1 : 1 - std::pow(2.0L, -p));
@@ -264,7 +259,7 @@ StepChoice dumontetVignes(const Experiment &e, double x)
         return *failure;
     Real kMin = std::pow(eps, 2.0L / 3) * s, kMax = s;
     for (int iteration = 0; iteration < 53; ++iteration) {
-        const double k = storedH(e.precision, std::sqrt(kMin * kMax));
+        const double k = storedIn(e.precision, std::sqrt(kMin * kMax));
         const std::optional<__float128> p2 = f.at(k, 2), m2 = f.at(k, -2), p1 = f.at(k, 1),
                                         m1 = f.at(k, -1);
         if (!p2 || !m2 || !p1 || !m1)
@@ -307,16 +302,16 @@ StepChoice steplemanWinarsky(const Experiment &e, double x)
     const Real eps = unitRoundoff(e), s = scaleOf(x);
     Sampler f(e, x);
     double h =
-        storedH(e.precision, std::min<Real>(0.25L, 64 * std::pow(eps, 1.0L / orderSum(e))) * s);
+        storedIn(e.precision, std::min<Real>(0.25L, 64 * std::pow(eps, 1.0L / orderSum(e))) * s);
     const std::optional<__float128> first = f.difference(h);
-    double next = storedH(e.precision, h / 4.0L);
+    double next = storedIn(e.precision, h / 4.0L);
     std::optional<__float128> current = f.difference(next);
     if (!first || !current)
         return failed("f fails at a sample", f.evaluations());
     Real lastStep = absq(*current - *first);
     h = next;
     while (true) {
-        next = storedH(e.precision, h / 4.0L);
+        next = storedIn(e.precision, h / 4.0L);
         if (!(next >= eps * s))
             return failed("no convergence", f.evaluations());
         const std::optional<__float128> following = f.difference(next);
@@ -362,7 +357,7 @@ StepChoice gillMurraySaundersWright(const Experiment &e, double x)
         return chosen(e, 2 * std::sqrt(epsA / std::fabs(phi)), f.evaluations());
     };
     for (int attempt = 0; attempt < 6; ++attempt) {
-        const double hs = storedH(e.precision, h);
+        const double hs = storedIn(e.precision, h);
         if (!(hs > 0) || !std::isfinite(hs))
             return failed("out of range", f.evaluations());
         const std::optional<__float128> plus = f.at(hs, 1), minus = f.at(hs, -1);
@@ -410,7 +405,7 @@ StepChoice mathur(const Experiment &e, double x)
     const Real eps = unitRoundoff(e), s = scaleOf(x);
     const int p = formula.order, d = formula.derivative;
     Sampler f(e, x);
-    double h = storedH(e.precision, s / 2);
+    double h = storedIn(e.precision, s / 2);
     std::optional<__float128> dPrevious = f.difference(h);
     if (!dPrevious)
         return failed("f fails at a sample", f.evaluations());
@@ -419,7 +414,7 @@ StepChoice mathur(const Experiment &e, double x)
     Real branchE = 0, branchLargest = 0;
     double branchH = 0;
     while (true) {
-        const double next = storedH(e.precision, h / 2.0L);
+        const double next = storedIn(e.precision, h / 2.0L);
         if (!(next >= eps * s))
             break;
         f.takeLargest();
@@ -457,15 +452,18 @@ StepChoice mathur(const Experiment &e, double x)
 }
 
 constexpr StepSelector kSelectors[] = {
-    {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", fixedRule},
-    {SelectorId::Model, "model", "model optimum", modelOptimum},
-    {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", curtisReid},
-    {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", dumontetVignes},
-    {SelectorId::SteplemanWinarsky, "stepleman-winarsky", "Stepleman-Winarsky", steplemanWinarsky},
+    {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", fixedRule, kBlue},
+    {SelectorId::Model, "model", "model optimum", modelOptimum, kRed},
+    {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", curtisReid, kGreen},
+    {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", dumontetVignes, kOrange},
+    {SelectorId::SteplemanWinarsky, "stepleman-winarsky", "Stepleman-Winarsky", steplemanWinarsky,
+     kPurple},
     {SelectorId::GillMurraySaundersWright, "gill-murray-saunders-wright",
-     "Gill-Murray-Saunders-Wright", gillMurraySaundersWright},
-    {SelectorId::Mathur, "mathur", "Mathur", mathur},
+     "Gill-Murray-Saunders-Wright", gillMurraySaundersWright, kBrown},
+    {SelectorId::Mathur, "mathur", "Mathur", mathur, kPink},
 };
+static_assert(std::size(kSelectors) == kSelectorCount, "a row for every selector");
+static_assert(rowsInEnumOrder(kSelectors), "the rows in the order of the enum");
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "experiments/CurveLook.h"
+#include "experiments/EnumCount.h"
 #include "experiments/Experiment.h"
 
 // Automatic step sizes: algorithms from the literature that pick the mesh
@@ -33,6 +35,25 @@ enum class SelectorId {
     Mathur
 };
 
+// True for every selector; a new one is refused by the compiler until it is
+// named here, and so counted.
+constexpr bool isSelectorId(SelectorId id)
+{
+    switch (id) {
+    case SelectorId::Fixed:
+    case SelectorId::Model:
+    case SelectorId::CurtisReid:
+    case SelectorId::DumontetVignes:
+    case SelectorId::SteplemanWinarsky:
+    case SelectorId::GillMurraySaundersWright:
+    case SelectorId::Mathur:
+        return true;
+    }
+    return false;
+}
+
+constexpr std::size_t kSelectorCount = enumCount(isSelectorId);
+
 // What a selector picked at one x.
 struct StepChoice
 {
@@ -55,6 +76,9 @@ struct StepSelector
     // For legends and tables: "Curtis-Reid".
     std::string_view caption;
     StepChoice (*choose)(const Experiment &experiment, double x);
+    // Its colour in the plot and the table; none is black or dark grey, the
+    // colours of the measured best h.
+    Rgb colour;
 };
 
 // All selectors, in the order the batch command lists them.

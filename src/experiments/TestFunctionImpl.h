@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "experiments/EnumCount.h"
 #include "experiments/Tape.h"
 #include "experiments/TestFunction.h"
 
@@ -53,9 +54,14 @@ typename Math::Value builtInValue(BuiltIn id, const typename Math::Value &x, Mat
         return m.div(m.number(1), m.add(m.number(1), m.mul(m.number(25), m.mul(x, x))));
     case BuiltIn::Ln:
         return m.log(x);
-    default: // Sin, NoisySin
+    case BuiltIn::Sin:
+    case BuiltIn::NoisySin:
         return m.sin(x);
+    case BuiltIn::None:
+        break;
     }
+    // An expression has no built-in value: functionValue runs its tape.
+    unnamedEnumValue("built-in function");
 }
 
 // f(x) in Math: compiled for a built-in, the tape for an expression.
