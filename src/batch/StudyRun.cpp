@@ -353,8 +353,8 @@ std::string studyList()
     text += "Step selectors (--selectors, with the paper each follows):\n";
     for (const StepSelector &row : stepSelectors()) {
         text += "  " + std::string(row.name) + '\t' + std::string(row.caption);
-        if (const std::string_view paper = selectorPaper(row.id); !paper.empty())
-            text += '\t' + std::string(paper);
+        if (!row.paper.empty())
+            text += '\t' + std::string(row.paper);
         text += '\n';
     }
     return text;

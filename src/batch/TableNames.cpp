@@ -54,27 +54,6 @@ std::string selectorNames()
                   [](const StepSelector &row) { return std::optional(row.name); });
 }
 
-std::string_view selectorPaper(SelectorId id)
-{
-    switch (id) {
-    case SelectorId::Fixed:
-    case SelectorId::Model:
-        return {};
-    case SelectorId::CurtisReid:
-        return "Curtis and Reid (1974), J. Inst. Maths Applics 13, 121-126";
-    case SelectorId::DumontetVignes:
-        return "Dumontet and Vignes (1977), RAIRO Analyse numerique 11(1), 13-25";
-    case SelectorId::SteplemanWinarsky:
-        return "Stepleman and Winarsky (1979), Math. Comp. 33(148), 1257-1264";
-    case SelectorId::GillMurraySaundersWright:
-        return "Gill, Murray, Saunders and Wright (1983), SIAM J. Sci. Stat. Comput. "
-               "4(2), 310-321";
-    case SelectorId::Mathur:
-        return "Mathur (2012), PhD thesis, The University of Texas at Austin";
-    }
-    return {};
-}
-
 std::string wrapped(std::string_view prefix, std::string_view text, std::size_t width)
 {
     std::string out;

@@ -22,10 +22,6 @@ std::string formulaNames(int derivative, bool markDefault = false);
 std::string precisionNames(bool markDefault = false);
 std::string selectorNames();
 
-// The paper a selector's algorithm follows, as --list cites it; empty for
-// the rules that follow none.
-std::string_view selectorPaper(SelectorId id);
-
 // `prefix`, then the words of `text` in lines of at most `width`
 // characters, each line after the first indented as far as `prefix` is
 // long; every line ends in a line feed. A word longer than a line stands on

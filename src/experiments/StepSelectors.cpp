@@ -452,15 +452,19 @@ StepChoice mathur(const Experiment &e, double x)
 }
 
 constexpr StepSelector kSelectors[] = {
-    {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", fixedRule, kBlue},
-    {SelectorId::Model, "model", "model optimum", modelOptimum, kRed},
-    {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", curtisReid, kGreen},
-    {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", dumontetVignes, kOrange},
+    {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", fixedRule, kBlue, {}},
+    {SelectorId::Model, "model", "model optimum", modelOptimum, kRed, {}},
+    {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", curtisReid, kGreen,
+     "Curtis and Reid (1974), J. Inst. Maths Applics 13, 121-126"},
+    {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", dumontetVignes, kOrange,
+     "Dumontet and Vignes (1977), RAIRO Analyse numerique 11(1), 13-25"},
     {SelectorId::SteplemanWinarsky, "stepleman-winarsky", "Stepleman-Winarsky", steplemanWinarsky,
-     kPurple},
+     kPurple, "Stepleman and Winarsky (1979), Math. Comp. 33(148), 1257-1264"},
     {SelectorId::GillMurraySaundersWright, "gill-murray-saunders-wright",
-     "Gill-Murray-Saunders-Wright", gillMurraySaundersWright, kBrown},
-    {SelectorId::Mathur, "mathur", "Mathur", mathur, kPink},
+     "Gill-Murray-Saunders-Wright", gillMurraySaundersWright, kBrown,
+     "Gill, Murray, Saunders and Wright (1983), SIAM J. Sci. Stat. Comput. 4(2), 310-321"},
+    {SelectorId::Mathur, "mathur", "Mathur", mathur, kPink,
+     "Mathur (2012), PhD thesis, The University of Texas at Austin"},
 };
 static_assert(std::size(kSelectors) == kSelectorCount, "a row for every selector");
 static_assert(rowsInEnumOrder(kSelectors), "the rows in the order of the enum");

@@ -79,6 +79,9 @@ struct StepSelector
     // Its colour in the plot and the table; none is black or dark grey, the
     // colours of the measured best h.
     Rgb colour;
+    // The publication the selector follows, for --list; empty for the
+    // program's own rules.
+    std::string_view paper;
 };
 
 // All selectors, in the order the batch command lists them.
