@@ -42,6 +42,12 @@ trap 'stop_x; rm -rf "$work"' EXIT
 fail()
 {
     echo "FAIL: $*" >&2
+    # What the session held then: the program, and the windows with names.
+    if [ -n "${app:-}" ]; then
+        ps -o pid,stat,etime,time,args -p "$app" >&2 || echo "the program has ended" >&2
+    fi
+    [ -n "${DISPLAY:-}" ] && xwininfo -root -tree 2>/dev/null | grep '"' | head -n 20 >&2
+    [ -s "$work/xvfb.log" ] && tail -n 5 "$work/xvfb.log" >&2
     [ -f "$work/shot.png" ] && [ -n "$shots" ] &&
         cp "$work/shot.png" "$shots/failed-$(basename "$0" .sh).png"
     exit 1
@@ -62,30 +68,28 @@ start_x()
 {
     local size=$1
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>>"$work/xvfb.log" &
     pids+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
+    poll 60 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n1 "$work/display")"
     # On a loaded machine openbox can take seconds to take over the screen,
-    # and now and then it exits before it does: wait up to 30 s, starting it
+    # and now and then it exits before it does: wait up to 60 s, starting it
     # again if it has gone.
-    local wm=""
-    for i in $(seq 600); do
-        if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
-            openbox --sm-disable >>"$work/openbox.log" 2>&1 &
-            wm=$!
-            pids+=("$wm")
-        fi
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
+    wm=""
+    poll 60 window_manager_ready && return 0
     cat "$work/openbox.log" >&2
     fail "openbox did not start"
+}
+
+# Starts openbox unless it runs; whether it has taken over the screen.
+window_manager_ready()
+{
+    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
+        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids+=("$wm")
+    fi
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # Runs the command again and again until it succeeds, for up to the given
