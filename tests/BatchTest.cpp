@@ -468,7 +468,12 @@ TEST_F(Batch, OptionsItDoesNotKnow)
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Outcome version = program.run({"--version"});
     EXPECT_EQ(version.status, kExitDone);
-    EXPECT_EQ(version.out, "slopewise-batch " SLOPEWISE_VERSION "\n");
+    EXPECT_EQ(version.out, "slopewise-batch " SLOPEWISE_VERSION "\n"
+                           "Copyright (C) 2026 The Slopewise developers\n"
+                           "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                           "<https://gnu.org/licenses/gpl.html>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 // An SVG pane holds the pane's texts as the window's labels show them, and

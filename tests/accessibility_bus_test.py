@@ -82,6 +82,18 @@ def wait_for(find, timeout):
     return None
 
 
+def main_window():
+    """The main window's X id, once it shows. A window that closes while
+    xdotool walks the tree ends its search with an X error: it searches
+    again."""
+    def search():
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Slopewise$"],
+            capture_output=True, text=True)
+        return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+    return wait_for(search, 60)
+
+
 def key(*names):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
 
@@ -95,7 +107,7 @@ def labels_of(node):
 
 
 def main():
-    app = find_application(30)
+    app = find_application(60)
     if app is None:
         print("FAIL: the program did not appear on the accessibility bus")
         return 1
@@ -137,9 +149,10 @@ def main():
     pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
 
     # Start with the default parameters, by its access key.
-    window = subprocess.run(
-        ["timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Slopewise$"],
-        check=True, capture_output=True, text=True).stdout.split()[0]
+    window = main_window()
+    if window is None:
+        print("FAIL: the main window did not appear")
+        return 1
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+s"], check=True)
 
@@ -147,7 +160,7 @@ def main():
         pane = objects.get(name)
         if pane is None:
             continue
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 60
         while (name, expected) not in announced and time.monotonic() < deadline:
             GLib.MainContext.default().iteration(False) or time.sleep(0.05)
         check((name, expected) in announced, f"the new description of pane {name!r} was announced")
@@ -178,10 +191,28 @@ def open_error_against_h(app, window):
     def box_focused():
         return any(box.getState().contains(pyatspi.STATE_FOCUSED) for box in boxes)
 
+    # Each Tab is followed by the focus event it causes before the next one
+    # is sent, so that none is still on its way when a check box has the
+    # focus.
+    focus_events = []
+
+    def on_focus(event):
+        if event.detail1:
+            focus_events.append(event)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     for _ in range(12):
+        before = len(focus_events)
         key("Tab")
-        if wait_for(box_focused, 0.6):
+
+        def focus_moved():
+            GLib.MainContext.default().iteration(False)
+            return len(focus_events) > before
+
+        wait_for(focus_moved, 10)
+        if box_focused():
             break
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
     check(box_focused(), "Tab reaches a check box")
 
     # Qt keeps popup menus out of the application's children; a reader
@@ -202,7 +233,7 @@ def open_error_against_h(app, window):
         GLib.MainContext.default().iteration(False)
         return (PANE_MENU, "popup menu") in shown
 
-    check(wait_for(menu_shown, 10), f"Shift+F10 on a check box opens {PANE_MENU!r} ({shown!r})")
+    check(wait_for(menu_shown, 30), f"Shift+F10 on a check box opens {PANE_MENU!r} ({shown!r})")
     pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
     # Its access key: "Error Against &h at x = ...".
     key("h")
@@ -215,7 +246,7 @@ def open_error_against_h(app, window):
                 return (node, images[0]) if images else None
         return None
 
-    found = wait_for(view_plot, 15)
+    found = wait_for(view_plot, 60)
     check(found is not None, f"the window {VIEW!r} opens, holding an image")
     if found is None:
         return

@@ -14,26 +14,28 @@ set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 require_tools compare identify xclip
 
-# Waits until the clipboard offers the target, then writes it to the file.
+# Whether the clipboard offers the target now, not empty; if so, writes it
+# to the file. (Between the cases the test empties the clipboard.)
+clipboard_offers()
+{
+    timeout 10 xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1" &&
+        timeout 10 xclip -selection clipboard -t "$1" -o >"$2" && [ -s "$2" ]
+}
+
+# Waits up to 60 s until the clipboard offers the target, then writes it to
+# the file.
 read_clipboard()
 {
-    local i
-    for i in $(seq 50); do
-        if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1"; then
-            xclip -selection clipboard -t "$1" -o >"$2" && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    poll 60 clipboard_offers "$1" "$2"
 }
 
 # Right-clicks at a point of the screen and chooses a menu entry by its
 # access key.
 context_menu()
 {
-    xdotool mousemove --sync "$1" "$2"
+    pointer_to "$1" "$2"
     xdotool click 3
-    sleep 0.5
+    wait_for_menu
     key "$3"
 }
 
@@ -42,16 +44,29 @@ context_menu()
 # text left of it; WHAT names the case.
 expect_copied_pane()
 {
-    local pane=$1 size=$2 what=$3 copied found left
+    local pane=$1 size=$2 what=$3 copied found left top middle=$((${2#*x} / 2)) differ
     rm -f "$work/copied.png"
     read_clipboard image/png "$work/copied.png" || fail "no PNG on the clipboard after Copy Image on $what"
     copied=$(identify -format '%wx%h' "$work/copied.png")
     [ "${copied%x*}" -gt "${size%x*}" ] && [ "${copied#*x}" -gt "${size#*x}" ] ||
         fail "the copied image of $what is $copied, no room around the $size pane"
-    found=$(compare -metric AE -subimage-search "$work/copied.png" "$pane" null: 2>&1 || true)
+    # Where the pane is: a band of four rows across its middle is searched
+    # for in the rows where a pane of that height can have it (a search for
+    # the whole pane takes a minute on a busy machine), then the whole pane
+    # is compared there.
+    convert "$pane" -crop "${size%x*}x4+0+$middle" +repage "$work/band.png"
+    convert "$work/copied.png" -crop "${copied%x*}x$((${copied#*x} - ${size#*x} + 4))+0+$middle" \
+        +repage "$work/rows.png"
+    found=$(compare -metric AE -subimage-search "$work/rows.png" "$work/band.png" null: 2>&1 || true)
     [ "${found%% *}" = 0 ] || fail "the copied image of $what does not hold the pane on the screen ($found)"
     left=${found#*@ }
+    top=${left#*,}
     left=${left%%,*}
+    convert "$work/copied.png" -crop "$size+$left+$top" +repage "$work/copied-pane.png"
+    differ=$(compare -metric AE "$work/copied-pane.png" "$pane" null: 2>&1 || true)
+    [ "$differ" = 0 ] ||
+        fail "the copied image of $what differs from the pane on the screen in $differ pixels"
+    found="$left,$top"
     [ "$left" -gt 0 ] || fail "the copied image of $what has no room left of the pane"
     convert "$work/copied.png" -crop "${left}x${copied#*x}+0+0" +repage -threshold 50% "$work/left.png"
     [ "$(identify -format '%[fx:minima.intensity]' "$work/left.png")" = 0 ] ||
@@ -85,10 +100,10 @@ done
 
 # The menu key and Shift+F10 open the pane's menu while the pointer is over
 # it, though the focus stays in a field.
-xdotool mousemove --sync $((X + 328 + 160)) $((Y + MENU + 248 + 90))
+pointer_to $((X + 328 + 160)) $((Y + MENU + 248 + 90))
 for keys in Menu shift+F10; do
     key "$keys"
-    sleep 0.3
+    wait_for_menu
     key c
     expect_copied_pane "$work/pane2.png" 321x185 "pane 2 through $keys"
     xclip -selection clipboard -i </dev/null
@@ -97,8 +112,8 @@ done
 # The memo's text through its own Copy, to compare the saved file with.
 memo_x=$((X + 100))
 memo_y=$((Y + MENU + 300))
-xdotool mousemove --sync "$memo_x" "$memo_y" click 1
-sleep 0.2
+pointer_to "$memo_x" "$memo_y"
+xdotool click 1
 key ctrl+a ctrl+c
 read_clipboard UTF8_STRING "$work/memo.txt" || fail "the memo's text did not reach the clipboard"
 lines=$(wc -l <"$work/memo.txt")
@@ -106,13 +121,12 @@ lines=$(wc -l <"$work/memo.txt")
 
 context_menu "$memo_x" "$memo_y" l
 answer_file_dialog 'Save As' "$work/listing.txt"
-for i in $(seq 50); do
-    [ -f "$work/listing.txt" ] && break
-    sleep 0.1
-done
-[ -f "$work/listing.txt" ] || fail "Save Listing As... wrote no file"
 printf '\n' >>"$work/memo.txt"
-cmp -s "$work/listing.txt" "$work/memo.txt" || fail "the saved listing differs from the memo's lines"
+# The file is complete once it holds the memo's lines.
+if ! poll 60 cmp -s "$work/listing.txt" "$work/memo.txt"; then
+    [ -f "$work/listing.txt" ] || fail "Save Listing As... wrote no file"
+    fail "the saved listing differs from the memo's lines"
+fi
 echo "Save Listing As... wrote the memo's $((lines + 1)) lines, each ended by LF"
 [ -n "$shots" ] && shoot && cp "$work/shot.png" "$shots/export.png"
 

@@ -17,12 +17,27 @@ primary()
     timeout 5 xclip -o -selection primary 2>/dev/null || true
 }
 
-# Double clicks at a point of the screen.
+# Whether the clipboard holds text now.
+clipboard_holds_text()
+{
+    [ -n "$(timeout 10 xclip -o -selection clipboard 2>/dev/null)" ]
+}
+
+# Waits until the program has taken every event sent to it before: it owns
+# the clipboard, and answers a request for it only after those events.
+caught_up()
+{
+    timeout 60 xclip -o -selection clipboard >/dev/null 2>&1 ||
+        fail "the program did not answer for the clipboard"
+}
+
+# Double clicks at a point of the screen, and waits until the program has
+# taken the clicks.
 double_click()
 {
-    xdotool mousemove --sync "$1" "$2"
+    pointer_to "$1" "$2"
     xdotool click --repeat 2 --delay 60 1
-    sleep 0.5
+    caught_up
 }
 
 start_x 1024x768x24
@@ -38,14 +53,21 @@ key Tab Tab
 retype 4
 key Tab Tab Tab Tab Tab space
 key alt+s
-for i in $(seq 100); do
+listing_shown()
+{
     shoot
-    [ "$(count_dark "$memo")" -gt 0 ] && break
-    sleep 0.1
-done
+    [ "$(count_dark "$memo")" -gt 0 ]
+}
+poll 60 listing_shown || fail "the listing shows nothing after the run"
 # The run leaves the memo at its end: a click and Ctrl+Home show its start.
-xdotool mousemove --sync $((memo_left + 100)) $((memo_top + 100)) click 1
+# Before, the memo's lines go to the clipboard, which the program then owns
+# (caught_up).
+pointer_to $((memo_left + 100)) $((memo_top + 100))
+xdotool click 1
+key ctrl+a ctrl+c
+poll 60 clipboard_holds_text || fail "the memo's lines did not reach the clipboard"
 key ctrl+Home
+caught_up
 shoot
 [ -n "$shots" ] && cp "$work/shot.png" "$shots/selection_listing.png"
 
@@ -85,8 +107,8 @@ echo "after a double click on a number the primary selection holds '$got'"
 
 # The number is on the line clicked: the memo's fourth line, copied.
 key ctrl+a ctrl+c
-sleep 0.3
-line=$(timeout 5 xclip -o -selection clipboard | sed -n 4p)
+caught_up
+line=$(timeout 10 xclip -o -selection clipboard | sed -n 4p)
 echo "the line clicked: '$line'"
 [[ "$line" == *"$got"* ]] || fail "'$got' is not on the line clicked"
 

@@ -23,14 +23,12 @@ require_tools xclip
 # window's client area under the menu bar.
 click_client()
 {
-    xdotool mousemove --sync $((MX + $2)) $((MY + MENU + $3))
-    sleep 0.2
+    pointer_to $((MX + $2)) $((MY + MENU + $3))
     if [ "$1" = 2x ]; then
         xdotool click --repeat 2 --delay 80 1
     else
         xdotool click "$1"
     fi
-    sleep 0.3
 }
 
 # The window "Error study"; sets VIEW and its geometry in VX, VY, VW, VH.
@@ -50,21 +48,40 @@ close_view()
     echo "Esc closed Error study"
 }
 
-# The Mesh field's text, copied to the clipboard with the keyboard.
+# The clipboard's text, when it holds one.
+clipboard_text()
+{
+    local text
+    text=$(timeout 10 xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && echo "$text"
+}
+
+# The Mesh field's text, copied to the clipboard with the keyboard (the
+# clipboard is emptied first, so that the copy is what shows there).
 mesh_text()
 {
+    xclip -selection clipboard -i </dev/null
     xdotool windowactivate --sync "$win"
     click_client 1 186 121
     key ctrl+a ctrl+c
-    timeout 5 xclip -o -selection clipboard
+    poll_output 60 clipboard_text || fail "the Mesh field's text did not reach the clipboard"
 }
 
-# Saves the view (after a moment for the redraw) into the screenshot folder.
+# Whether a new grab of the view equals the last one (the view is drawn).
+view_settled()
+{
+    import -window "$VIEW" "$work/view-new.png" 2>/dev/null || return 1
+    [ "$(compare -metric AE "$work/view.png" "$work/view-new.png" null: 2>&1)" = 0 ] && return 0
+    mv "$work/view-new.png" "$work/view.png"
+    return 1
+}
+
+# Saves the view, once two grabs in a row agree, into the screenshot folder.
 keep_shot()
 {
-    sleep 0.8
-    [ -n "$shots" ] && import -window "$VIEW" "$shots/$1.png"
-    return 0
+    [ -n "$shots" ] || return 0
+    poll 30 import -window "$VIEW" "$work/view.png" 2>/dev/null || fail "no grab of the view"
+    poll 60 view_settled || true
+    cp "$work/view.png" "$shots/$1.png"
 }
 
 # Toggles the check box of row $2 (from 0) of the check list with access
@@ -100,18 +117,21 @@ xdotool windowactivate --sync "$win"
 key alt+s
 wait_for_colour "319x183+$((MX + 329))+$((MY + MENU + 9))" '#FF0000' || fail "no red trace after Start"
 click_client 3 $((328 + 160)) $((248 + 90))
+wait_for_menu
 key h
 find_view "the second pane's context menu"
 close_view
 xdotool windowactivate --sync "$win"
-xdotool mousemove --sync $((MX + 328 + 160)) $((MY + MENU + 8 + 90))
+pointer_to $((MX + 328 + 160)) $((MY + MENU + 8 + 90))
 key Menu
+wait_for_menu
 key h
 find_view "the menu key over the first pane"
 close_view
 xdotool windowactivate --sync "$win"
-xdotool mousemove --sync $((MX + 328 + 200)) $((MY + MENU + 248 + 90))
+pointer_to $((MX + 328 + 200)) $((MY + MENU + 248 + 90))
 key shift+F10
+wait_for_menu
 key h
 find_view "Shift+F10 over the second pane"
 
@@ -121,16 +141,14 @@ find_view "Shift+F10 over the second pane"
 before=$(mesh_text)
 [ "$before" = 0.001 ] || fail "Mesh read back as '$before', not 0.001"
 xdotool windowactivate --sync "$VIEW"
-xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH / 8))
-sleep 0.2
+pointer_to $((VX + VW / 2)) $((VY + VH / 8))
 xdotool click 1
-sleep 0.5
 after=$(mesh_text)
 echo "Mesh before the click: $before, after: $after"
 [ "$after" != "$before" ] || fail "a click in the h plot left Mesh at '$after'"
 [[ "$after" =~ ^[0-9](\.[0-9])?E-[0-9]+$|^0\.0*[1-9][0-9]?$ ]] ||
     fail "Mesh '$after' is no h of two digits"
-xdotool search --onlyvisible --name '^Error study$' >/dev/null || fail "the view closed on a click"
+visible_windows "Error study" >/dev/null || fail "the view closed on a click"
 
 # exp x; forward and central (rows 0 and 2 of the formulas, central is on);
 # no f'' (alt+s); binary32 and binary64 on, x87 off (precision rows 1, 2, 3).
@@ -148,23 +166,35 @@ key alt+x
 retype 2
 key Return
 keep_shot study-exp
-shoot
 geometry "$VIEW"
-[ "$(count_dark "${W}x${H}+$X+$Y")" -gt 1000 ] || fail "the study window looks empty"
+view_drawn()
+{
+    shoot
+    [ "$(count_dark "${W}x${H}+$X+$Y")" -gt 1000 ]
+}
+poll 60 view_drawn || fail "the study window looks empty"
 
 # Saves the h plot (the context menu's Save Image As...) as PNG and SVG.
 out="$work/out"
 mkdir -p "$out"
+# A file is complete once it reads as a whole picture.
+png_written()
+{
+    [ "$(identify -format '%m' "$1" 2>/dev/null)" = PNG ]
+}
+svg_written()
+{
+    grep -q '</svg>' "$1" 2>/dev/null
+}
 for name in study.png study.svg; do
-    xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH / 8))
+    pointer_to $((VX + VW / 2)) $((VY + VH / 8))
     xdotool click 3
-    sleep 0.3
+    wait_for_menu
     key s
     answer_file_dialog "Save Image As" "$out/$name"
-    [ -s "$out/$name" ] || fail "Save Image As wrote no $name"
+    poll 60 "${name##*.}_written" "$out/$name" || fail "Save Image As wrote no $name"
     echo "saved $name ($(stat -c %s "$out/$name") bytes)"
 done
-[ "$(identify -format '%m' "$out/study.png")" = PNG ] || fail "study.png is no PNG"
 grep -q '<svg' "$out/study.svg" || fail "study.svg is no SVG"
 grep -q 'exp' "$out/study.svg" || fail "study.svg names no exp"
 if [ -n "$shots" ]; then
@@ -200,11 +230,12 @@ if [ -n "$shots" ]; then
     key Return
     keep_shot study-selectors
     # The third plot's context menu saves it as SVG too.
-    xdotool mousemove --sync $((VX + VW / 2)) $((VY + VH * 55 / 100))
+    pointer_to $((VX + VW / 2)) $((VY + VH * 55 / 100))
     xdotool click 3
-    sleep 0.3
+    wait_for_menu
     key s
     answer_file_dialog "Save Image As" "$out/selectors.svg"
+    poll 60 svg_written "$out/selectors.svg" || fail "Save Image As wrote no selectors.svg"
     grep -q 'Curtis-Reid' "$out/selectors.svg" || fail "the selectors' SVG names no Curtis-Reid"
     cp "$out/selectors.svg" "$shots/study-selectors.svg"
 fi

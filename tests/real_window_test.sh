@@ -72,7 +72,14 @@ shoot
 [ -n "$shots" ] && cp "$work/shot.png" "$shots/about.png"
 key Escape
 wait_gone "About Slopewise" || fail "Esc did not close the About box"
-shoot
+# The panes the box covered are drawn again once it has gone.
+plots_as_before()
+{
+    shoot
+    [ "$(count_colour "$pane1" '#FF0000')" -eq "$red" ] &&
+        [ "$(count_colour "$pane2" '#0000FF')" -eq "$blue" ]
+}
+poll 60 plots_as_before || true
 [ "$(count_colour "$pane1" '#FF0000')" -eq "$red" ] || fail "the first plot changed after the About box"
 [ "$(count_colour "$pane2" '#0000FF')" -eq "$blue" ] || fail "the second plot changed after the About box"
 echo "About box: 344x336 at $X,$Y, closed by Esc, plots unchanged"
@@ -93,8 +100,8 @@ fi
 for i in $(seq 4096); do printf 1234567890; done >"$work/expected.dat"
 printf ' 6.28  300  0.01\r\n' >>"$work/expected.dat"
 geometry "$win"
-xdotool mousemove "$((X + 187))" "$((Y + MENU + 24))" click 1
-sleep 0.2
+pointer_to "$((X + 187))" "$((Y + MENU + 24))"
+xdotool click 1
 retype 1234567890
 for i in $(seq 12); do
     key ctrl+a ctrl+c End ctrl+v
@@ -125,7 +132,8 @@ wait_gone Slopewise || fail "the error box did not close"
 # File > Open cancelled: the ownerless "File not found" box, wide enough for
 # its caption; Alt+F4 on the main window still ends the program.
 key alt+f o
-find_window Open >/dev/null || fail "the Open dialog did not appear"
+dialog=$(find_window Open) || fail "the Open dialog did not appear"
+poll 30 is_active "$dialog" || fail "the Open dialog did not take the keyboard"
 key Escape
 box=$(find_box 'File not found') || fail "no \"File not found\" box after a cancelled Open"
 geometry "$box"

@@ -28,6 +28,15 @@ int standardStream(int fd)
     }
     return -1;
 }
+
+// What --version prints: the version, then the copyright and the licence as
+// GNU programs state them.
+constexpr char kVersionText[] =
+    "slopewise-batch " SLOPEWISE_VERSION "\n"
+    "Copyright (C) 2026 The Slopewise developers\n"
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,8 +53,7 @@ int main(int argc, char *argv[])
     if (parsed.options.help)
         return writeQuietly(out, usageText()) ? kExitDone : kExitError;
     if (parsed.options.version)
-        return writeQuietly(out, "slopewise-batch " SLOPEWISE_VERSION "\n") ? kExitDone
-                                                                            : kExitError;
+        return writeQuietly(out, kVersionText) ? kExitDone : kExitError;
     // The pictures write text, which needs Qt's fonts: an application object
     // on the offscreen platform, so no display is needed.
     static int qtArgc = 3;

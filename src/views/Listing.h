@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QTextBlock>
@@ -13,36 +12,6 @@
 
 class QMenu;
 class TSaveDialog;
-
-// The layout of the listing memo's document. A block of the document costs
-// about three times the time and memory of a line within one, so a run's
-// listing puts a point's three lines in one block, parted by line separators
-// (U+2028), where each of them fits on one line of the memo.
-//
-// The layout places the lines of such a block as it places blocks of one
-// line each, so the memo shows, scrolls and counts them exactly as it would
-// one block a line: a line after a separator starts where the block of the
-// line before would end. Until a block is laid out it counts one line for
-// each separator and one more, as it would count the blocks.
-class ListingLayout : public QPlainTextDocumentLayout
-{
-    Q_OBJECT
-
-  public:
-    explicit ListingLayout(QTextDocument *document);
-
-    QRectF blockBoundingRect(const QTextBlock &block) const override;
-
-  signals:
-    // The blocks from a position on were made anew or joined.
-    void blocksChanged(int from);
-
-  protected:
-    void documentChanged(int from, int charsRemoved, int charsAdded) override;
-
-  private:
-    int m_blockCount = 1; // as of the last change
-};
 
 // The listing memo: a plain text edit with the listing layout, which shows,
 // selects, copies and edits lines parted by line separators as it does
