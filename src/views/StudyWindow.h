@@ -7,73 +7,17 @@
 
 #include "display/SelectorPlot.h"
 #include "display/StudyPlots.h"
+#include "views/StudyPlot.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMenu;
 class QPushButton;
 class QTableWidget;
 class QTimer;
-
-// One plot of the error study: a figure drawn at the widget's size, a
-// read-out cursor that follows the pointer and the arrow keys, and a
-// context menu that copies the picture and saves it as PNG (1x or 2x) or
-// SVG, or the curves as CSV. A screen reader sees it as an image named by
-// its title and described by its curves (display/StudyPlots.h).
-class StudyPlot : public QWidget
-{
-    Q_OBJECT
-
-  public:
-    explicit StudyPlot(QWidget *parent = nullptr);
-
-    void setFigure(Figure figure);
-    const Figure &figure() const { return m_figure; }
-
-    // The value across (h or x) at a place in the widget; empty outside the
-    // plot area.
-    std::optional<double> valueAt(QPointF place) const;
-    // The read-out's point on the first curve; -1 for none.
-    int readoutIndex() const { return m_index; }
-    void setReadoutIndex(int index);
-
-    // The picture at a device pixel ratio; the same painting as the screen
-    // without the read-out cursor.
-    QImage image(qreal ratio = 1) const;
-    // SVG for a name ending in ".svg" (any case), PNG at `ratio` for any
-    // other, CSV data for ".csv"; false when the file cannot be written.
-    bool save(const QString &fileName, qreal ratio = 1) const;
-    void copyImage() const;
-    QMenu *contextMenu() const { return m_menu; }
-
-  signals:
-    // A left click in the plot area at this value across.
-    void clicked(double value);
-    // The read-out moved to another point.
-    void readoutMoved(int index);
-
-  protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-  private:
-    void saveAs(bool data);
-    int writeFile(const QString &fileName, qreal ratio) const;
-    int pointCount() const;
-
-    Figure m_figure;
-    int m_index = -1;
-    QMenu *m_menu;
-    QString m_lastName;
-    QString m_goodFolder;           // the folder of the last file written
-    bool m_lastWriteFailed = false; // the write of m_lastName failed
-};
+class StudyControls;
 
 // The window "Error study": at one x, the errors of chosen formulas in
 // chosen precisions against h (log-log), and along x over [x0, x1] at the
@@ -153,7 +97,6 @@ class StudyWindow : public QWidget
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    QWidget *buildControls();
     QWidget *buildSelectorSection();
     void recomputeSelectors();
     void showSelectors();
@@ -163,6 +106,7 @@ class StudyWindow : public QWidget
     void showReadout(const StudyPlot *plot, int index);
 
     char m_separator;
+    StudyControls *m_controls;
     std::optional<double> m_meshH;
     StudyCurves m_curves;
     SelectorCurves m_selectors;

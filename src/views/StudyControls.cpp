@@ -1,0 +1,153 @@
+#include "views/StudyControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+#include "platform/NumberText.h"
+#include "views/StudyFields.h"
+
+StudyControls::StudyControls(char separator, QWidget *parent)
+    : QWidget(parent), m_separator(separator)
+{
+    auto *panel = this;
+    auto *form = new QFormLayout(panel);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto row = [&](const QString &caption, QWidget *field) {
+        auto *label = new QLabel(caption, panel);
+        label->setBuddy(field);
+        // The caption without its access key and colon: "Function".
+        field->setAccessibleName(QString(caption).remove(QLatin1Char('&')).chopped(1));
+        form->addRow(label, field);
+    };
+
+    functionBox = new QComboBox(panel);
+    functionBox->setEditable(true);
+    functionBox->setInsertPolicy(QComboBox::NoInsert);
+    for (const FunctionRow &function : functions())
+        functionBox->addItem(qt(std::string(function.name)));
+    functionBox->setToolTip(QStringLiteral("A listed function or an expression in x"));
+    row(QStringLiteral("&Function:"), functionBox);
+    // An editable box is read through its edit field.
+    functionBox->lineEdit()->setAccessibleName(functionBox->accessibleName());
+    functionProblem = new QLabel(panel);
+    functionProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    functionProblem->setWordWrap(true);
+    functionProblem->hide();
+    form->addRow(functionProblem);
+
+    auto *derivatives = new QWidget(panel);
+    auto *derivativeRow = new QHBoxLayout(derivatives);
+    derivativeRow->setContentsMargins(0, 0, 0, 0);
+    derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    firstDerivative = new QCheckBox(QStringLiteral("f\u2032 fi&rst"), derivatives);
+    secondDerivative = new QCheckBox(QStringLiteral("f\u2033 &second"), derivatives);
+    firstDerivative->setAccessibleName(QStringLiteral("First derivative"));
+    secondDerivative->setAccessibleName(QStringLiteral("Second derivative"));
+    for (QCheckBox *box : {firstDerivative, secondDerivative}) {
+        box->setChecked(true);
+        derivativeRow->addWidget(box);
+    }
+    form->addRow(new QLabel(QStringLiteral("Derivative:"), panel), derivatives);
+
+    const StudyChoice defaults;
+    formulaList = new QListWidget(panel);
+    const auto allFormulas = formulas();
+    for (const Formula &formula : allFormulas)
+        checkItem(
+            formulaList,
+            qt((formula.derivative == 1 ? "f\u2032 " : "f\u2033 ") + std::string(formula.name)),
+            int(formula.id),
+            std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
+                defaults.formulas.end());
+    formulaList->setMaximumHeight(formulaList->sizeHintForRow(0) * int(allFormulas.size()) +
+                                  2 * formulaList->frameWidth());
+    row(QStringLiteral("F&ormulas:"), formulaList);
+
+    precisionList = new QListWidget(panel);
+    for (const PrecisionInfo &precision : precisions())
+        checkItem(precisionList, qt(std::string(precision.caption)), int(precision.id),
+                  precision.id == Precision::X87);
+    precisionList->setMaximumHeight(precisionList->sizeHintForRow(0) * int(precisions().size()) +
+                                    2 * precisionList->frameWidth());
+    row(QStringLiteral("&Precisions:"), precisionList);
+
+    xField = new QLineEdit(panel);
+    row(QStringLiteral("&x:"), xField);
+    hField = new QLineEdit(panel);
+    row(QStringLiteral("&h (along x):"), hField);
+    hFromField = new QLineEdit(qt(FloatToStr(defaults.hFrom, m_separator)), panel);
+    row(QStringLiteral("h fro&m:"), hFromField);
+    hToField = new QLineEdit(qt(FloatToStr(defaults.hTo, m_separator)), panel);
+    row(QStringLiteral("h &to:"), hToField);
+    hPointsField = new QLineEdit(QString::number(defaults.hPoints), panel);
+    row(QStringLiteral("&Number of h:"), hPointsField);
+    x0Field = new QLineEdit(panel);
+    row(QStringLiteral("x&0:"), x0Field);
+    x1Field = new QLineEdit(panel);
+    row(QStringLiteral("x&1 (along x):"), x1Field);
+
+    relativeBox = new QCheckBox(QStringLiteral("R&elative error"), panel);
+    modelsBox = new QCheckBox(QStringLiteral("Mo&dels"), panel);
+    modelsBox->setChecked(true);
+    form->addRow(relativeBox);
+    form->addRow(modelsBox);
+
+    keepButton = new QPushButton(QStringLiteral("&Keep"), panel);
+    clearKeptButton = new QPushButton(QStringLiteral("&Clear kept"), panel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(keepButton);
+    buttons->addWidget(clearKeptButton);
+    form->addRow(buttons);
+    panel->setMaximumWidth(300);
+}
+
+std::optional<StudyChoice> StudyControls::choice() const
+{
+    StudyChoice choice;
+    choice.function = functionBox->currentText().trimmed().toStdString();
+    choice.firstDerivative = firstDerivative->isChecked();
+    choice.secondDerivative = secondDerivative->isChecked();
+    choice.formulas.clear();
+    for (const int id : checkedIds(formulaList))
+        choice.formulas.push_back(FormulaId(id));
+    choice.precisions.clear();
+    for (const int id : checkedIds(precisionList))
+        choice.precisions.push_back(Precision(id));
+    choice.relative = relativeBox->isChecked();
+    choice.models = modelsBox->isChecked();
+    const auto x = fieldNumber(xField, m_separator), h = fieldNumber(hField, m_separator);
+    const auto from = fieldNumber(hFromField, m_separator);
+    const auto to = fieldNumber(hToField, m_separator);
+    const auto x0 = fieldNumber(x0Field, m_separator), x1 = fieldNumber(x1Field, m_separator);
+    bool ok = true;
+    const auto check = [&](QWidget *field, bool good) {
+        markField(field, !good);
+        ok = ok && good;
+    };
+    check(xField, bool(x));
+    check(hField, h && *h > 0);
+    check(hFromField, from && *from > 0);
+    check(hToField, to && from && *to > *from);
+    bool whole = false;
+    const int points = hPointsField->text().trimmed().toInt(&whole);
+    check(hPointsField, whole && points >= 2 && points <= 100000);
+    check(x0Field, bool(x0));
+    check(x1Field, x1 && x0 && *x1 > *x0);
+    if (!ok)
+        return std::nullopt;
+    choice.x = *x;
+    choice.alongH = *h;
+    choice.hFrom = *from;
+    choice.hTo = *to;
+    choice.hPoints = points;
+    choice.x0 = *x0;
+    choice.x1 = *x1;
+    return choice;
+}
