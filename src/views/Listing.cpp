@@ -1001,8 +1001,7 @@ QBrush ListingMemo::highlightBrush(QPalette::ColorRole role) const
 // and the cursor where the memo draws one. The region keeps to whole device
 // pixels of the clip and starts on a device pixel's edge: only there do the
 // fill and the clip take the same pixels.
-void ListingMemo::paintSeparatorStrips(const std::vector<SeparatorStrip> &strips,
-                                       const QRect &clip)
+void ListingMemo::paintSeparatorStrips(const std::vector<SeparatorStrip> &strips, const QRect &clip)
 {
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     QPainter painter(viewport());
@@ -1067,8 +1066,8 @@ QRect ListingMemo::textClip(const QRect &exposed) const
 // right of the line; the memo shows none for a selected line separator, so
 // this finds where those strips go and the selected part of each line they
 // end, clipped as the memo clips its text.
-std::vector<ListingMemo::SeparatorStrip> ListingMemo::selectedSeparatorStrips(
-    const QRect &clip) const
+std::vector<ListingMemo::SeparatorStrip>
+ListingMemo::selectedSeparatorStrips(const QRect &clip) const
 {
     std::vector<SeparatorStrip> strips;
     const QTextCursor cursor = textCursor();

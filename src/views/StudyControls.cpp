@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "platform/NumberText.h"
@@ -39,8 +40,21 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     functionProblem = new QLabel(panel);
     functionProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     functionProblem->setWordWrap(true);
+    // Room for two lines kept whether a message shows or not, so that no
+    // control below moves when one appears.
+    functionProblem->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
+    functionProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy kept = functionProblem->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    functionProblem->setSizePolicy(kept);
+    functionProblem->setAccessibleName(QStringLiteral("Message"));
     functionProblem->hide();
     form->addRow(functionProblem);
+    // Longer than the longest expression, so that a longer paste is seen
+    // (and refused) instead of cut at the edit's limit.
+    functionBox->lineEdit()->setMaxLength(kMaxExpressionLength + 1);
+    m_acceptedText = functionBox->currentText();
+    connect(functionBox, &QComboBox::editTextChanged, this, &StudyControls::takeFunctionText);
 
     auto *derivatives = new QWidget(panel);
     auto *derivativeRow = new QHBoxLayout(derivatives);
@@ -108,7 +122,22 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     panel->setMaximumWidth(300);
 }
 
-std::optional<StudyChoice> StudyControls::choice() const
+namespace {
+// The curves a choice computes: its formulas of the ticked derivatives in
+// each ticked precision.
+qint64 curveCount(const StudyChoice &choice)
+{
+    qint64 count = 0;
+    for (const Formula &formula : formulas())
+        if (std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
+                choice.formulas.end() &&
+            (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
+            ++count;
+    return count * qint64(choice.precisions.size());
+}
+} // namespace
+
+std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 {
     StudyChoice choice;
     choice.function = functionBox->currentText().trimmed().toStdString();
@@ -126,21 +155,39 @@ std::optional<StudyChoice> StudyControls::choice() const
     const auto from = fieldNumber(hFromField, m_separator);
     const auto to = fieldNumber(hToField, m_separator);
     const auto x0 = fieldNumber(x0Field, m_separator), x1 = fieldNumber(x1Field, m_separator);
-    bool ok = true;
-    const auto check = [&](QWidget *field, bool good) {
+    QString first;
+    // A bad field is marked and says why in its tooltip; the first reason
+    // is the panel's.
+    const auto check = [&](QWidget *field, bool good, const QString &why) {
         markField(field, !good);
-        ok = ok && good;
+        field->setToolTip(good ? QString() : why);
+        if (!good && first.isEmpty())
+            first = why;
     };
-    check(xField, bool(x));
-    check(hField, h && *h > 0);
-    check(hFromField, from && *from > 0);
-    check(hToField, to && from && *to > *from);
+    check(xField, bool(x), QStringLiteral("x must be a number"));
+    check(hField, h && *h > 0, QStringLiteral("h (along x) must be a number above 0"));
+    check(hFromField, from && *from > 0, QStringLiteral("h from must be a number above 0"));
+    check(hToField, to && from && *to > *from,
+          QStringLiteral("h to must be a number above h from"));
     bool whole = false;
     const int points = hPointsField->text().trimmed().toInt(&whole);
-    check(hPointsField, whole && points >= 2 && points <= 100000);
-    check(x0Field, bool(x0));
-    check(x1Field, x1 && x0 && *x1 > *x0);
-    if (!ok)
+    const qint64 curves = std::max<qint64>(1, curveCount(choice));
+    if (!(whole && points >= 2 && points <= kMaxHPoints))
+        check(hPointsField, false,
+              QStringLiteral("Number of h must be a whole number from 2 to %1").arg(kMaxHPoints));
+    else
+        check(hPointsField, curves * points <= kMaxStudyPoints,
+              QStringLiteral("Number of h: %1 curves of %2 h are more than %3 points; at most "
+                             "%4 h for %1 curves")
+                  .arg(curves)
+                  .arg(points)
+                  .arg(kMaxStudyPoints)
+                  .arg(kMaxStudyPoints / curves));
+    check(x0Field, bool(x0), QStringLiteral("x0 must be a number"));
+    check(x1Field, x1 && x0 && *x1 > *x0, QStringLiteral("x1 must be a number above x0"));
+    if (problem)
+        *problem = first;
+    if (!first.isEmpty())
         return std::nullopt;
     choice.x = *x;
     choice.alongH = *h;
@@ -150,4 +197,29 @@ std::optional<StudyChoice> StudyControls::choice() const
     choice.x0 = *x0;
     choice.x1 = *x1;
     return choice;
+}
+
+void StudyControls::showProblem(const QString &text)
+{
+    functionProblem->setText(text);
+    functionProblem->setVisible(!text.isEmpty());
+}
+
+// A paste longer than the longest expression is refused whole: the field
+// keeps the text it had, and the message says why.
+void StudyControls::takeFunctionText(const QString &text)
+{
+    if (text.size() <= kMaxExpressionLength) {
+        m_acceptedText = text;
+        emit functionEdited();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(functionBox);
+        functionBox->setEditText(m_acceptedText);
+    }
+    showProblem(QStringLiteral("Not taken: an expression of more than %1 characters (the field "
+                               "keeps its text)")
+                    .arg(kMaxExpressionLength));
+    markField(functionBox, true);
 }

@@ -23,12 +23,30 @@ class StudyControls : public QWidget
     Q_OBJECT
 
   public:
+    // The longest expression the function box takes (characters); a longer
+    // paste is refused whole.
+    static constexpr int kMaxExpressionLength = 65536;
+    // Number of h at most, and the most points (curves times Number of h)
+    // of one study: beyond, a study takes minutes.
+    static constexpr int kMaxHPoints = 100000;
+    static constexpr qint64 kMaxStudyPoints = 1000000;
+
     StudyControls(char separator, QWidget *parent = nullptr);
 
     // What the controls choose; empty when a field holds no usable value,
-    // each such field marked.
-    std::optional<StudyChoice> choice() const;
+    // each such field marked with its reason as tooltip, the first reason
+    // in `problem` (empty when every field is good).
+    std::optional<StudyChoice> choice(QString *problem = nullptr) const;
 
+    // The panel's message in the place kept for it: the function's problem
+    // or a bad field's reason; empty hides it.
+    void showProblem(const QString &text);
+
+  signals:
+    // The function's text changed and was taken.
+    void functionEdited();
+
+  public:
     QComboBox *functionBox;
     QLabel *functionProblem;
     QCheckBox *firstDerivative, *secondDerivative;
@@ -38,5 +56,8 @@ class StudyControls : public QWidget
     QPushButton *keepButton, *clearKeptButton;
 
   private:
+    void takeFunctionText(const QString &text);
+
     char m_separator;
+    QString m_acceptedText; // the function box's last text taken
 };

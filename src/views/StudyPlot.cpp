@@ -171,10 +171,50 @@ void StudyPlot::saveAs(bool data)
     });
 }
 
+void StudyPlot::setNotice(const QString &text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    update();
+}
+
+void StudyPlot::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    update();
+}
+
+// The notice on a pale amber strip across the top, elided to the width;
+// the busy mark as a small box in the top right corner.
+void StudyPlot::paintMarks(QPainter &painter) const
+{
+    const QFontMetrics metrics(font());
+    const int pad = 4, line = metrics.height() + 2 * pad;
+    if (!m_notice.isEmpty()) {
+        const QRect strip(0, 0, width(), line);
+        painter.fillRect(strip, QColor(255, 236, 179));
+        painter.setPen(QColor(90, 60, 0));
+        painter.drawText(strip.adjusted(pad, 0, -pad, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(m_notice, Qt::ElideRight, width() - 2 * pad));
+    }
+    if (m_busy) {
+        const QString text = QStringLiteral("computing\u2026");
+        const int w = metrics.horizontalAdvance(text) + 2 * pad;
+        const QRect box(width() - w - pad, m_notice.isEmpty() ? pad : line + pad, w, line);
+        painter.fillRect(box, QColor(40, 40, 40));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
 void StudyPlot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintFigure(painter, m_figure, QSizeF(size()));
+    paintMarks(painter);
     if (m_index < 0)
         return;
     for (const FigureCurve &curve : m_figure.curves) {

@@ -7,6 +7,7 @@
 #include "display/StudyFigure.h"
 
 class QMenu;
+class QPainter;
 
 // One plot of the error study: a figure drawn at the widget's size, a
 // read-out cursor that follows the pointer and the arrow keys, and a
@@ -39,6 +40,14 @@ class StudyPlot : public QWidget
     void copyImage() const;
     QMenu *contextMenu() const { return m_menu; }
 
+    // A line painted over the top of the plot on the screen (not in its
+    // pictures): why the figure is not the controls' study; empty for none.
+    void setNotice(const QString &text);
+    const QString &notice() const { return m_notice; }
+    // A mark in the plot's corner while a computation is in progress.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
+
   signals:
     // A left click in the plot area at this value across.
     void clicked(double value);
@@ -53,6 +62,7 @@ class StudyPlot : public QWidget
     void contextMenuEvent(QContextMenuEvent *event) override;
 
   private:
+    void paintMarks(QPainter &painter) const;
     void saveAs(bool data);
     int writeFile(const QString &fileName, qreal ratio) const;
     int pointCount() const;
@@ -63,4 +73,6 @@ class StudyPlot : public QWidget
     QString m_lastName;
     QString m_goodFolder;           // the folder of the last file written
     bool m_lastWriteFailed = false; // the write of m_lastName failed
+    QString m_notice;
+    bool m_busy = false;
 };

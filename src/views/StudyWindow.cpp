@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,6 +30,11 @@
 #include "platform/NumberText.h"
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
+#include "views/StudyJob.h"
+
+bool StudyWindow::s_background = true;
+const QString StudyWindow::kSelectorIntervalsTip =
+    QStringLiteral("Grid intervals N over [x0, x1]: the selectors are judged at N + 1 points");
 
 namespace {
 // A screen reader sees the study as a window as it sees the main window.
@@ -53,7 +60,7 @@ void installWindowInterface()
 StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, double x1,
                          char separator, QWidget *parent)
     : QWidget(parent, Qt::Window), m_separator(separator), m_meshH(meshH),
-      m_typing(new QTimer(this))
+      m_typing(new QTimer(this)), m_progress(new QTimer(this)), m_pool(new QThreadPool(this))
 {
     installWindowInterface();
     setWindowTitle(QStringLiteral("Error study"));
@@ -61,6 +68,14 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     m_typing->setSingleShot(true);
     m_typing->setInterval(kTypingPause);
     connect(m_typing, &QTimer::timeout, this, &StudyWindow::recompute);
+    // One computation at a time; its curves share the cores among them.
+    m_pool->setMaxThreadCount(1);
+    m_progress->setSingleShot(true);
+    m_progress->setInterval(kProgressDelay);
+    connect(m_progress, &QTimer::timeout, this, [this] {
+        for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+            plot->setBusy(true);
+    });
 
     m_controls = new StudyControls(separator, this);
     functionBox = m_controls->functionBox;
@@ -80,7 +95,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     modelsBox = m_controls->modelsBox;
     keepButton = m_controls->keepButton;
     clearKeptButton = m_controls->clearKeptButton;
-    connect(functionBox, &QComboBox::editTextChanged, m_typing, qOverload<>(&QTimer::start));
+    connect(m_controls, &StudyControls::functionEdited, m_typing, qOverload<>(&QTimer::start));
     connect(functionBox, &QComboBox::activated, this, &StudyWindow::recompute);
     for (QCheckBox *box : {firstDerivative, secondDerivative, relativeBox})
         connect(box, &QCheckBox::toggled, this, &StudyWindow::recompute);
@@ -171,8 +186,7 @@ QWidget *StudyWindow::buildSelectorSection()
     connect(selectorList, &QListWidget::itemChanged, this, &StudyWindow::recomputeSelectors);
     selectorIntervalsField = new QLineEdit(QString::number(kSelectorIntervals), section);
     selectorIntervalsField->setAccessibleName(QStringLiteral("Intervals along x"));
-    selectorIntervalsField->setToolTip(
-        QStringLiteral("Grid intervals N over [x0, x1]: the selectors are judged at N + 1 points"));
+    selectorIntervalsField->setToolTip(kSelectorIntervalsTip);
     connect(selectorIntervalsField, &QLineEdit::editingFinished, this,
             &StudyWindow::recomputeSelectors);
 
@@ -228,59 +242,171 @@ std::optional<StudyChoice> StudyWindow::choice() const
     return m_controls->choice();
 }
 
+void StudyWindow::setComputingInBackground(bool on)
+{
+    s_background = on;
+}
+
 void StudyWindow::recompute()
 {
     m_typing->stop();
-    const std::optional<StudyChoice> chosen = choice();
-    if (!chosen)
-        return;
-    const auto function = TestFunction::parse(chosen->function);
-    if (!function) {
-        functionProblem->setText(qt(function.error().message));
-        functionProblem->show();
-        markField(functionBox, true);
-        functionBox->setAccessibleDescription(functionProblem->text());
+    QString problem;
+    const std::optional<StudyChoice> chosen = m_controls->choice(&problem);
+    if (!chosen) {
+        m_controls->showProblem(problem);
+        m_studyProblem = problem;
+        showNotice();
         return;
     }
-    functionProblem->hide();
+    const auto function = TestFunction::parse(chosen->function);
+    if (!function) {
+        m_controls->showProblem(qt(function.error().message));
+        markField(functionBox, true);
+        functionBox->setAccessibleDescription(functionProblem->text());
+        m_studyProblem = functionProblem->text();
+        showNotice();
+        return;
+    }
+    m_controls->showProblem(QString());
     markField(functionBox, false);
     functionBox->setAccessibleDescription(QString());
-    m_curves = computeStudy(*function, *chosen);
-    redraw();
-    recomputeSelectors();
+    m_studyProblem.clear();
+    m_pending.emplace(*function, *chosen);
+    start();
 }
 
 // The first computed curve's experiment judged along [x0, x1] by the
 // ticked selectors; the same inputs as last time keep the last study.
 void StudyWindow::recomputeSelectors()
 {
+    if (selectorIntervals())
+        start();
+    else
+        showNotice();
+}
+
+std::optional<int> StudyWindow::selectorIntervals()
+{
     bool whole = false;
     const int n = selectorIntervalsField->text().trimmed().toInt(&whole);
-    const bool good = whole && n >= 1 && n <= 100000;
+    const bool good = whole && n >= 1 && n <= kMaxSelectorIntervals;
     markField(selectorIntervalsField, !good);
+    m_selectorProblem = good ? QString()
+                             : QStringLiteral("N along x must be a whole number from 1 to %1")
+                                   .arg(kMaxSelectorIntervals);
+    selectorIntervalsField->setToolTip(good ? kSelectorIntervalsTip : m_selectorProblem);
     if (!good)
-        return;
-    std::vector<const StepSelector *> chosen;
+        return std::nullopt;
+    return n;
+}
+
+// Cancels the computation in progress and starts one of the newest
+// request: the pending study (if any) and the selectors. Its result is
+// shown only if no newer one was asked for meanwhile.
+void StudyWindow::start()
+{
+    const std::optional<int> n = selectorIntervals();
+    StudyJob job;
+    if (m_pending) {
+        job.function = m_pending->first;
+        job.choice = m_pending->second;
+    } else {
+        job.curves = m_curves;
+    }
     const auto all = stepSelectors();
     for (const int row : checkedIds(selectorList))
-        chosen.push_back(&all[std::size_t(row)]);
-    const StudyChoice &study = m_curves.choice;
-    const bool any = !m_curves.chosen.experiments.empty();
-    const std::string name = any ? m_curves.chosen.names.front() : "no formula chosen";
-    std::string inputs = m_curves.caption + '\n' + name + '\n' + std::to_string(study.relative) +
-                         '\n' + FloatToStr(study.x0, '.') + '\n' + FloatToStr(study.x1, '.') +
-                         '\n' + std::to_string(n);
-    for (const StepSelector *selector : chosen)
-        inputs.append(1, '\n').append(selector->name);
-    if (inputs == m_selectorInputs)
+        job.selectors.push_back(&all[std::size_t(row)]);
+    // A bad N keeps the selectors' last study.
+    job.judge = bool(n);
+    job.selectorIntervals = n.value_or(0);
+    job.selectorInputs = m_selectorInputs;
+    job.threads = unsigned(std::max(1, QThread::idealThreadCount()));
+    if (m_cancel)
+        m_cancel->store(true);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    const quint64 generation = ++m_generation;
+    if (!s_background) {
+        showResult(generation, runJob(job, *cancel));
         return;
-    m_selectorInputs = inputs;
-    if (any)
-        m_selectors = computeSelectorCurves(m_curves.chosen.experiments.front(), m_curves.caption,
-                                            name, study.x0, study.x1, n, chosen);
-    else
-        m_selectors = {m_curves.caption, name, {}, {}, {}};
-    showSelectors();
+    }
+    m_computing = true;
+    m_progress->start();
+    m_pool->start([this, job = std::move(job), cancel, generation] {
+        auto result = std::make_shared<std::optional<StudyResult>>(runJob(job, *cancel));
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, generation, result] { showResult(generation, std::move(*result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+// The job's result, or none with the reason in m_failure when it threw.
+std::optional<StudyResult> StudyWindow::runJob(const StudyJob &job, const std::atomic<bool> &cancel)
+{
+    try {
+        return runStudyJob(job, cancel);
+    } catch (const std::exception &error) {
+        StudyResult failed;
+        failed.failure = error.what();
+        return failed;
+    }
+}
+
+void StudyWindow::showResult(quint64 generation, std::optional<StudyResult> result)
+{
+    if (generation != m_generation || !result)
+        return;
+    m_computing = false;
+    m_progress->stop();
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setBusy(false);
+    if (!result->failure.empty()) {
+        showNotice(QStringLiteral("showing the last study: the new one could not be computed (") +
+                   qt(result->failure) + QLatin1Char(')'));
+        return;
+    }
+    m_pending.reset();
+    if (result->curves) {
+        m_curves = std::move(*result->curves);
+        redraw();
+    }
+    if (result->selectors) {
+        m_selectors = std::move(*result->selectors);
+        m_selectorInputs = result->selectorInputs;
+        showSelectors();
+    }
+    showNotice();
+    emit studyShown();
+}
+
+void StudyWindow::cancelComputation()
+{
+    if (!m_computing)
+        return;
+    m_cancel->store(true);
+    ++m_generation;
+    m_computing = false;
+    m_progress->stop();
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setBusy(false);
+    showNotice(QStringLiteral("showing the last study: the computation was cancelled"));
+}
+
+void StudyWindow::showNotice(const QString &text)
+{
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setNotice(text);
+}
+
+// While a field is invalid the plots say that they show the last valid
+// study, and why the present one is not.
+void StudyWindow::showNotice()
+{
+    const QString &problem = m_studyProblem.isEmpty() ? m_selectorProblem : m_studyProblem;
+    showNotice(problem.isEmpty() ? QString()
+                                 : QStringLiteral("showing the last valid study: ") + problem);
 }
 
 void StudyWindow::showSelectors()
@@ -414,10 +540,21 @@ void StudyWindow::showReadout(const StudyPlot *plot, int index)
     readout->setText(qt(studyReadout(plot->figure(), index, m_separator)));
 }
 
+StudyWindow::~StudyWindow()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_pool->waitForDone();
+}
+
+// Esc cancels a computation in progress, and closes the window otherwise.
 void StudyWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        if (m_computing)
+            cancelComputation();
+        else
+            close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -2,11 +2,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "display/SelectorPlot.h"
 #include "display/StudyPlots.h"
+#include "views/StudyJob.h"
 #include "views/StudyPlot.h"
 
 class QCheckBox;
@@ -16,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QThreadPool;
 class QTimer;
 class StudyControls;
 
@@ -49,9 +53,26 @@ class StudyWindow : public QWidget
     // The selectors' grid intervals along x by default: 201 points compute
     // in a few hundredths of a second with every selector.
     static constexpr int kSelectorIntervals = 200;
+    // N along x at most.
+    static constexpr int kMaxSelectorIntervals = 100000;
+
+    // A computation that takes longer than this (ms) shows a mark in the
+    // plots.
+    static constexpr int kProgressDelay = 300;
 
     StudyWindow(double x, std::optional<double> meshH, double x0, double x1, char separator,
                 QWidget *parent = nullptr);
+    ~StudyWindow() override;
+
+    // Studies are computed on a worker thread, the newest request winning
+    // and cancelling the one in progress; when this is off (tests that read
+    // a study right after a change), at once on the window's thread.
+    static void setComputingInBackground(bool on);
+    // True while a requested study is being computed.
+    bool computing() const { return m_computing; }
+    // Stops the computation in progress; the plots keep the last study and
+    // say so.
+    void cancelComputation();
 
     // Moves to another x (keeps the other choices) and recomputes.
     void setX(double x);
@@ -91,6 +112,8 @@ class StudyWindow : public QWidget
 
   signals:
     void meshChosen(double h);
+    // A requested study was computed and is shown.
+    void studyShown();
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -99,6 +122,12 @@ class StudyWindow : public QWidget
   private:
     QWidget *buildSelectorSection();
     void recomputeSelectors();
+    std::optional<int> selectorIntervals();
+    void start();
+    static std::optional<StudyResult> runJob(const StudyJob &job, const std::atomic<bool> &cancel);
+    void showResult(quint64 generation, std::optional<StudyResult> result);
+    void showNotice(const QString &text);
+    void showNotice();
     void showSelectors();
     void alignAlongX();
     void copySelectorTable() const;
@@ -114,6 +143,18 @@ class StudyWindow : public QWidget
     std::string m_selectorInputs;
     std::vector<KeptCurves> m_kept;
     QTimer *m_typing;
+    QTimer *m_progress;
+    QThreadPool *m_pool;
+    // The study asked for and not yet shown.
+    std::optional<std::pair<TestFunction, StudyChoice>> m_pending;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    quint64 m_generation = 0;
+    bool m_computing = false;
+    // Why the controls' study or the selectors' N is not computed; empty
+    // when they are good.
+    QString m_studyProblem, m_selectorProblem;
+    static const QString kSelectorIntervalsTip;
+    static bool s_background;
 };
 
 // The caption of the main window's pane menu item that opens the study, h
