@@ -57,7 +57,7 @@ StudyPlot::StudyPlot(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
     installPlotInterface();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setMinimumSize(420, 220);
+    setMinimumSize(300, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
     m_menu->addAction(QStringLiteral("&Copy Image"), this, &StudyPlot::copyImage);

@@ -17,7 +17,10 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QThread>
 #include <QThreadPool>
@@ -31,6 +34,7 @@
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
 #include "views/StudyJob.h"
+#include "widgets/ElidedLabel.h"
 
 bool StudyWindow::s_background = true;
 const QString StudyWindow::kSelectorIntervalsTip =
@@ -109,9 +113,10 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
 
     hPlot = new StudyPlot(this);
     xPlot = new StudyPlot(this);
-    readout = new QLabel(this);
+    // The read-out never widens the window: a long one is cut with an
+    // ellipsis, whole in its tooltip.
+    readout = new ElidedLabel(this);
     readout->setAccessibleName(QStringLiteral("Read-out"));
-    readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *plots = new QSplitter(Qt::Vertical, this);
     plots->addWidget(hPlot);
     plots->addWidget(xPlot);
@@ -120,11 +125,38 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     plots->setStretchFactor(1, 2);
     plots->setStretchFactor(2, 3);
 
+    // The plots shown: all three, or one at a time on a small screen.
+    plotChooser = new QComboBox(this);
+    for (const QString &name :
+         {QStringLiteral("All three plots"), QStringLiteral("Error against h"),
+          QStringLiteral("Error along x"), QStringLiteral("Chosen h along x")})
+        plotChooser->addItem(name);
+    plotChooser->setAccessibleName(QStringLiteral("Plots shown"));
+    connect(plotChooser, &QComboBox::currentIndexChanged, this, [plots](int chosen) {
+        for (int k = 0; k < plots->count(); ++k)
+            plots->widget(k)->setVisible(chosen == 0 || chosen == k + 1);
+    });
+    auto *show = new QLabel(QStringLiteral("Sho&w:"), this);
+    show->setBuddy(plotChooser);
+    auto *top = new QHBoxLayout;
+    top->addWidget(show);
+    top->addWidget(plotChooser);
+    top->addStretch(1);
+
     auto *right = new QVBoxLayout;
+    right->addLayout(top);
     right->addWidget(plots, 1);
     right->addWidget(readout);
+    // The panel scrolls when the window is too low for it.
+    auto *panel = new QScrollArea(this);
+    panel->setWidget(m_controls);
+    panel->setWidgetResizable(true);
+    panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setFixedWidth(m_controls->maximumWidth() +
+                         panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_controls);
+    layout->addWidget(panel);
     layout->addLayout(right, 1);
     // Tab walks the panel's controls first, then the plots, then the
     // selectors' controls and table.
@@ -134,6 +166,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setTabOrder(selectorPlot, selectorList);
     setTabOrder(selectorList, selectorIntervalsField);
     setTabOrder(selectorIntervalsField, selectorTable);
+    setTabOrder(selectorTable, plotChooser);
 
     hField->setText(qt(FloatToStr(meshH.value_or(1E-3), separator)));
 
@@ -165,7 +198,16 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     xPlot->installEventFilter(this);
     selectorPlot->installEventFilter(this);
 
-    resize(1280, 1060);
+    // Tall enough for every plot and the whole panel; within the screen on
+    // one of at least kFitSize (a 1024 x 768 projector's room), where the
+    // window's minimum size fits.
+    QSize size(1280, 1060);
+    if (const QScreen *room = screen()) {
+        const QSize available = room->availableGeometry().size();
+        if (available.width() >= kFitSize.width() && available.height() >= kFitSize.height())
+            size = size.boundedTo(available);
+    }
+    resize(size);
     setPlace(x, x0, x1);
 }
 
@@ -173,8 +215,6 @@ QWidget *StudyWindow::buildSelectorSection()
 {
     auto *section = new QWidget(this);
     selectorPlot = new StudyPlot(section);
-    // Tall enough for the legend's single column.
-    selectorPlot->setMinimumHeight(280);
 
     selectorList = new QListWidget(section);
     const auto all = stepSelectors();
@@ -202,11 +242,15 @@ QWidget *StudyWindow::buildSelectorSection()
     // The figures' columns as wide as their texts; the names take the rest.
     selectorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     selectorTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Room for every selector's row without a scroll bar.
-    selectorTable->setFixedHeight(selectorTable->horizontalHeader()->sizeHint().height() +
-                                  selectorTable->verticalHeader()->defaultSectionSize() *
-                                      int(all.size()) +
-                                  2 * selectorTable->frameWidth());
+    // Room for every selector's row without a scroll bar where the window
+    // has it; three rows and a scroll bar in a low window.
+    const int chrome =
+        selectorTable->horizontalHeader()->sizeHint().height() + 2 * selectorTable->frameWidth();
+    const int rowHeight = selectorTable->verticalHeader()->defaultSectionSize();
+    selectorTable->setMinimumHeight(chrome + 3 * rowHeight);
+    selectorTable->setMaximumHeight(chrome + rowHeight * int(all.size()));
+    selectorList->setMinimumHeight(3 * selectorList->sizeHintForRow(0) +
+                                   2 * selectorList->frameWidth());
     auto *copy = new QAction(QStringLiteral("&Copy"), selectorTable);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);

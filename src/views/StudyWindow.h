@@ -11,6 +11,7 @@
 #include "display/StudyPlots.h"
 #include "views/StudyJob.h"
 #include "views/StudyPlot.h"
+#include "widgets/ElidedLabel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,7 @@ class QPushButton;
 class QTableWidget;
 class QThreadPool;
 class QTimer;
+
 class StudyControls;
 
 // The window "Error study": at one x, the errors of chosen formulas in
@@ -53,6 +55,8 @@ class StudyWindow : public QWidget
     // The selectors' grid intervals along x by default: 201 points compute
     // in a few hundredths of a second with every selector.
     static constexpr int kSelectorIntervals = 200;
+    // The room the window fits with every control reachable.
+    static constexpr QSize kFitSize{1000, 700};
     // N along x at most.
     static constexpr int kMaxSelectorIntervals = 100000;
 
@@ -101,7 +105,8 @@ class StudyWindow : public QWidget
     QLineEdit *selectorIntervalsField;
     StudyPlot *hPlot, *xPlot, *selectorPlot;
     QTableWidget *selectorTable;
-    QLabel *readout;
+    ElidedLabel *readout;
+    QComboBox *plotChooser;
 
   public slots:
     // Reads the controls and recomputes; a bad expression or field is
