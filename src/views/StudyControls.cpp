@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/NumberText.h"
@@ -37,19 +38,20 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     row(QStringLiteral("&Function:"), functionBox);
     // An editable box is read through its edit field.
     functionBox->lineEdit()->setAccessibleName(functionBox->accessibleName());
-    functionProblem = new QLabel(panel);
+    // The message in a place kept for two lines whether one shows or not,
+    // so that no control below moves when one appears.
+    auto *messagePlace = new QWidget(panel);
+    auto *messageLayout = new QVBoxLayout(messagePlace);
+    messageLayout->setContentsMargins(0, 0, 0, 0);
+    functionProblem = new QLabel(messagePlace);
     functionProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     functionProblem->setWordWrap(true);
-    // Room for two lines kept whether a message shows or not, so that no
-    // control below moves when one appears.
-    functionProblem->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
     functionProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QSizePolicy kept = functionProblem->sizePolicy();
-    kept.setRetainSizeWhenHidden(true);
-    functionProblem->setSizePolicy(kept);
     functionProblem->setAccessibleName(QStringLiteral("Message"));
     functionProblem->hide();
-    form->addRow(functionProblem);
+    messageLayout->addWidget(functionProblem);
+    messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
+    form->addRow(messagePlace);
     // Longer than the longest expression, so that a longer paste is seen
     // (and refused) instead of cut at the edit's limit.
     functionBox->lineEdit()->setMaxLength(kMaxExpressionLength + 1);
