@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "StudyChoices.h"
 #include "views/StudyWindow.h"
 
 namespace {
@@ -32,19 +33,7 @@ struct BackgroundStudy
         QObject::connect(&window, &StudyWindow::studyShown, [this] { ++shown; });
         if (!waitShown(1))
             return false;
-        {
-            const QSignalBlocker formulas(window.formulaList), precisions(window.precisionList),
-                second(window.secondDerivative);
-            for (QListWidget *list : {window.formulaList, window.precisionList})
-                for (int row = 0; row < list->count(); ++row)
-                    list->item(row)->setCheckState(
-                        list != window.formulaList ||
-                                list->item(row)->text().startsWith(QStringLiteral("f\u2032"))
-                            ? Qt::Checked
-                            : Qt::Unchecked);
-            window.secondDerivative->setChecked(false);
-        }
-        window.recompute();
+        tickAllFirstDerivativeCurves(window);
         return window.computing();
     }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "StudyChoices.h"
 #include "display/StudyFigure.h"
 #include "views/StudyControls.h"
 #include "views/StudyWindow.h"
@@ -32,22 +33,7 @@ struct Study
     }
 
     // Every f' formula in every precision: 42 curves.
-    void tick42Curves()
-    {
-        {
-            const QSignalBlocker formulas(window.formulaList), precisions(window.precisionList),
-                second(window.secondDerivative);
-            for (QListWidget *list : {window.formulaList, window.precisionList})
-                for (int row = 0; row < list->count(); ++row)
-                    list->item(row)->setCheckState(
-                        list != window.formulaList ||
-                                list->item(row)->text().startsWith(QStringLiteral("f\u2032"))
-                            ? Qt::Checked
-                            : Qt::Unchecked);
-            window.secondDerivative->setChecked(false);
-        }
-        window.recompute();
-    }
+    void tick42Curves() { tickAllFirstDerivativeCurves(window); }
 
     void showAt(int width, int height)
     {
