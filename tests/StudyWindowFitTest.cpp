@@ -235,3 +235,30 @@ TEST(StudyWindowFit, APasteIsTakenWholeOrRefused)
     study.window.recompute();
     EXPECT_EQ(study.window.curves().caption, "cos x");
 }
+
+// The formulas of a derivative that is not ticked are greyed, their ticks
+// kept; ticking the derivative enables them again.
+TEST(StudyWindowFit, FormulasOfAnUntickedDerivativeAreGreyed)
+{
+    Study study;
+    const auto enabled = [&](const QString &name) {
+        for (int row = 0; row < study.window.formulaList->count(); ++row)
+            if (study.window.formulaList->item(row)->text() == name)
+                return bool(study.window.formulaList->item(row)->flags() & Qt::ItemIsEnabled);
+        ADD_FAILURE() << "no formula " << name.toStdString();
+        return false;
+    };
+    const QString second = QStringLiteral("f\u2033 three-point"),
+                  first = QStringLiteral("f\u2032 central");
+    EXPECT_TRUE(enabled(second));
+    study.window.secondDerivative->setChecked(false);
+    EXPECT_FALSE(enabled(second));
+    EXPECT_TRUE(enabled(first));
+    EXPECT_EQ(study.window.curves().chosen.names, std::vector<std::string>{"f\u2032 central, x87"});
+    study.window.firstDerivative->setChecked(false);
+    EXPECT_FALSE(enabled(first));
+    study.window.secondDerivative->setChecked(true);
+    EXPECT_TRUE(enabled(second));
+    EXPECT_EQ(study.window.curves().chosen.names,
+              std::vector<std::string>{"f\u2033 three-point, x87"});
+}

@@ -85,6 +85,10 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     formulaList->setMaximumHeight(formulaList->sizeHintForRow(0) * int(allFormulas.size()) +
                                   2 * formulaList->frameWidth());
     row(QStringLiteral("F&ormulas:"), formulaList);
+    // A formula of a derivative that is not ticked computes nothing: it is
+    // greyed until its derivative is ticked again (its tick kept).
+    for (QCheckBox *box : {firstDerivative, secondDerivative})
+        connect(box, &QCheckBox::toggled, this, &StudyControls::enableFormulas);
 
     precisionList = new QListWidget(panel);
     for (const PrecisionInfo &precision : precisions())
@@ -199,6 +203,20 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
     choice.x0 = *x0;
     choice.x1 = *x1;
     return choice;
+}
+
+void StudyControls::enableFormulas()
+{
+    const QSignalBlocker blocker(formulaList);
+    const auto all = formulas();
+    for (int row = 0; row < formulaList->count(); ++row) {
+        QListWidgetItem *item = formulaList->item(row);
+        const int derivative = all[std::size_t(row)].derivative;
+        const bool on =
+            derivative == 1 ? firstDerivative->isChecked() : secondDerivative->isChecked();
+        item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+    }
+    formulaList->viewport()->update();
 }
 
 void StudyControls::showProblem(const QString &text)

@@ -57,6 +57,7 @@ class StudyControls : public QWidget
 
   private:
     void takeFunctionText(const QString &text);
+    void enableFormulas();
 
     char m_separator;
     QString m_acceptedText; // the function box's last text taken
