@@ -108,6 +108,31 @@ void ChangeOneControlOfSixCurves(benchmark::State &state)
     state.counters["curves"] = double(job.choice.precisions.size());
 }
 
+// Central f' in the six precisions at another x: the selectors' inputs do
+// not change with x, so only the study is computed, then drawn.
+void ChangeXOfSixCurves(benchmark::State &state)
+{
+    StudyChoice choice = allFirstDerivativeFormulas();
+    choice.formulas = {FormulaId::Central};
+    StudyJob job = windowJob(choice);
+    const std::atomic<bool> cancel{false};
+    job.selectorInputs = runStudyJob(job, cancel)->selectorInputs;
+    int step = 0;
+    for (auto _ : state) {
+        job.choice.x = 1 + 0.01 * (++step % 50);
+        const std::optional<StudyResult> result = runStudyJob(job, cancel);
+        if (result->selectors) {
+            state.SkipWithError("the selectors were judged again");
+            break;
+        }
+        const QImage h =
+            studyImage(studyHFigure(*result->curves, {}, 1E-3, '.'), QSize(700, 420), 1);
+        const QImage x = studyImage(studyXFigure(*result->curves, {}, '.'), QSize(700, 300), 1);
+        benchmark::DoNotOptimize(h.constBits());
+        benchmark::DoNotOptimize(x.constBits());
+    }
+}
+
 void Compute42CurvesAlongXAndSelectors(benchmark::State &state)
 {
     StudyJob job = windowJob(allFirstDerivativeFormulas());
@@ -123,6 +148,7 @@ void Compute42CurvesAlongXAndSelectors(benchmark::State &state)
 } // namespace
 
 BENCHMARK(ChangeOneControlOfSixCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ChangeXOfSixCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compute42CurvesAlongXAndSelectors)
     ->Arg(1)
     ->Arg(2)
