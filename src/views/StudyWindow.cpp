@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -589,6 +590,14 @@ StudyWindow::~StudyWindow()
     if (m_cancel)
         m_cancel->store(true);
     m_pool->waitForDone();
+}
+
+// A closed window computes nothing: the computation in progress stops, and
+// the next opening asks for the study again.
+void StudyWindow::closeEvent(QCloseEvent *event)
+{
+    cancelComputation();
+    QWidget::closeEvent(event);
 }
 
 // Esc cancels a computation in progress, and closes the window otherwise.
