@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "views/StudyWindow.h"
 
 // Widget tests need an application object; without a display they run on
 // the offscreen platform (also while CTest lists the tests). The user's home
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
         qunsetenv(name);
     QApplication app(argc, argv);
     keepSettingsWithinTheRun();
+    // Tests read a study right after the change that asks for it; the tests
+    // of background computing turn it on for their own windows.
+    StudyWindow::setComputingInBackground(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

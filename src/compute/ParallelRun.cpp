@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/FloatControl.h"
+
 namespace {
 // The scalars of a run, one copy per worker, over the shared arrays.
 struct PointRun
@@ -12,33 +14,6 @@ struct PointRun
     double *Diff1;
     double *Diff2;
 };
-
-// The floating-point control state of the calling thread: the x87 control
-// word (precision, rounding, masked exceptions) and the SSE control and
-// status register. A new thread starts with the system's defaults; the
-// workers take over the starting thread's, so that they compute in the same
-// extended format with the same rounding and the same masked traps.
-unsigned short x87ControlWord()
-{
-    unsigned short word = 0;
-    asm volatile("fnstcw %0" : "=m"(word));
-    return word;
-}
-
-unsigned sseControl()
-{
-    unsigned word = 0;
-    asm volatile("stmxcsr %0" : "=m"(word));
-    return word;
-}
-
-void setFloatControl(unsigned short controlWord, unsigned mxcsr)
-{
-    asm volatile("fldcw %0" : : "m"(controlWord));
-    // Only the control bits; the sticky status flags start clear.
-    const unsigned control = mxcsr & ~0x3Fu;
-    asm volatile("ldmxcsr %0" : : "m"(control));
-}
 
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
 } // namespace
@@ -55,8 +30,10 @@ ParallelRun::ParallelRun(RunVariables &run, bool show, char separator, unsigned 
       m_chunkCount((m_points + m_chunkPoints - 1) / m_chunkPoints),
       m_chunks(new Chunk[static_cast<std::size_t>(m_chunkCount)]), m_firstFailed(kNone)
 {
-    const unsigned short controlWord = x87ControlWord();
-    const unsigned mxcsr = sseControl();
+    // The workers compute with this thread's floating-point control state.
+    const FloatControl control = FloatControl::current();
+    const unsigned short controlWord = control.x87;
+    const unsigned mxcsr = control.mxcsr;
     const auto wanted =
         static_cast<unsigned>(std::min<std::int64_t>(std::max(1u, threads), m_chunkCount));
     m_workers.reserve(wanted);
@@ -85,7 +62,7 @@ ParallelRun::~ParallelRun()
 
 void ParallelRun::work(unsigned short controlWord, unsigned mxcsr)
 {
-    setFloatControl(controlWord, mxcsr);
+    FloatControl{controlWord, mxcsr}.apply();
     for (;;) {
         if (m_cancel.load(std::memory_order_relaxed))
             break;

@@ -25,6 +25,8 @@ const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 
 // The band of good h: a light blue-grey under everything, its centre (the
 // measured best h) a thin dark line over it.
 const QColor kBandFill(192, 208, 228), kBandCentre(40, 40, 40);
+// The most points of one filled piece of a band.
+constexpr qsizetype kBandPiece = 256;
 // The failure strip: a row of crosses per failing curve, this far apart.
 constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
@@ -384,12 +386,21 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
         QPolygonF upper, lower, centre;
         const auto flushBand = [&] {
             if (!upper.isEmpty()) {
-                QPolygonF shape = upper;
-                for (auto k = lower.size(); k-- > 0;)
-                    shape.append(lower[k]);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(kBandFill);
-                painter.drawPolygon(shape);
+                // In pieces of kBandPiece points, each overlapping the next
+                // by a segment (the fill is opaque, so no seam shows): Qt's
+                // rasterizer gives up on a polygon of some ten thousand
+                // points ("Polygon too complex for filling").
+                for (qsizetype from = 0;; from += kBandPiece - 1) {
+                    const qsizetype to = std::min(upper.size(), from + kBandPiece);
+                    QPolygonF shape = upper.mid(from, to - from);
+                    for (auto k = to; k-- > from;)
+                        shape.append(lower[k]);
+                    painter.drawPolygon(shape);
+                    if (to == upper.size())
+                        break;
+                }
                 painter.setBrush(Qt::NoBrush);
                 centres.push_back(centre);
             }

@@ -7,6 +7,7 @@
 
 #include "compute/Sweep.h"
 #include "platform/NumberText.h"
+#include "platform/ParallelFor.h"
 
 namespace {
 std::string shortNumber(double value, char separator)
@@ -67,20 +68,30 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
     return chosen;
 }
 
-StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice)
+StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice,
+                         const std::atomic<bool> *cancel, unsigned threads)
 {
     StudyCurves out;
     out.choice = choice;
     out.caption = function.caption();
     out.chosen = studyExperiments(function, choice);
     const std::vector<double> widths = meshWidths(choice.hFrom, choice.hTo, choice.hPoints);
-    out.overH = sweepOverH(out.chosen.experiments, choice.x, widths);
-    for (std::size_t c = 0; c < out.overH.size(); ++c) {
-        out.figures.push_back(curveFigures(out.chosen.experiments[c], choice.x, out.overH[c]));
-        out.models.push_back(models(out.chosen.experiments[c], choice.x));
-    }
-    out.along =
-        alongX(out.chosen.experiments, choice.x0, choice.x1, choice.alongIntervals, choice.alongH);
+    const std::size_t count = out.chosen.experiments.size();
+    out.overH.resize(count);
+    out.figures.resize(count);
+    out.models.resize(count);
+    out.along.resize(count);
+    parallelFor(count, threads, [&](std::size_t c) {
+        const std::vector<Experiment> one{out.chosen.experiments[c]};
+        out.overH[c] = std::move(sweepOverH(one, choice.x, widths, cancel).front());
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return;
+        out.figures[c] = curveFigures(one.front(), choice.x, out.overH[c]);
+        out.models[c] = models(one.front(), choice.x);
+        out.along[c] = std::move(
+            alongX(one, choice.x0, choice.x1, choice.alongIntervals, choice.alongH, cancel)
+                .front());
+    });
     return out;
 }
 

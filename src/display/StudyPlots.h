@@ -58,7 +58,11 @@ struct StudyCurves
     std::vector<StudyCurve> along;
 };
 
-StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice);
+// The curves are computed on up to `threads` threads, one curve at a time
+// each (the same curves as on one). When `cancel` becomes true the work
+// stops soon and the curves are incomplete: the caller drops them.
+StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice,
+                         const std::atomic<bool> *cancel = nullptr, unsigned threads = 1);
 
 // A kept set of curves, drawn faded behind the present ones.
 struct KeptCurves

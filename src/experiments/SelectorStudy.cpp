@@ -9,6 +9,7 @@
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "experiments/Study.h"
+#include "platform/ParallelFor.h"
 
 std::vector<double> selectorSweepWidths()
 {
@@ -72,14 +73,17 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
 
 std::vector<SelectorPoint> judgeSelectorsAlongX(const Experiment &experiment, double x0, double x1,
                                                 int n,
-                                                std::span<const StepSelector *const> selectors)
+                                                std::span<const StepSelector *const> selectors,
+                                                const std::atomic<bool> *cancel, unsigned threads)
 {
     const std::vector<double> widths = selectorSweepWidths();
     const double dx = gridStep(x0, x1, n);
-    std::vector<SelectorPoint> points;
-    points.reserve(static_cast<std::size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i)
-        points.push_back(judgeSelectors(experiment, gridPointX(x0, dx, i), selectors, widths));
+    std::vector<SelectorPoint> points(static_cast<std::size_t>(n) + 1);
+    parallelFor(points.size(), threads, [&](std::size_t i) {
+        if (!(cancel && cancel->load(std::memory_order_relaxed)))
+            points[i] =
+                judgeSelectors(experiment, gridPointX(x0, dx, std::int32_t(i)), selectors, widths);
+    });
     return points;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <vector>
 
@@ -54,10 +55,14 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
                              const std::vector<double> &widths);
 
 // The study at the N + 1 grid points of [x0, x1] (the main window's grid
-// rule: gridStep, gridPointX) over selectorSweepWidths().
+// rule: gridStep, gridPointX) over selectorSweepWidths(), the points shared
+// among up to `threads` threads. When `cancel` becomes true the points not
+// yet begun are left empty (the caller drops them).
 std::vector<SelectorPoint> judgeSelectorsAlongX(const Experiment &experiment, double x0, double x1,
                                                 int n,
-                                                std::span<const StepSelector *const> selectors);
+                                                std::span<const StepSelector *const> selectors,
+                                                const std::atomic<bool> *cancel = nullptr,
+                                                unsigned threads = 1);
 
 // One selector's line of the summary table over the points whose sweep did
 // not fail: the median and the 90th percentile of its ratios (nearest rank

@@ -84,10 +84,16 @@ void summarise(ModelledSweep &sweep)
     for (ModelledCurve &curve : sweep.curves)
         curve.best = smallestError(curve.points);
 }
+
+bool stopped(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
 } // namespace
 
 std::vector<StudyCurve> sweepOverH(const std::vector<Experiment> &experiments, double x,
-                                   const std::vector<double> &widths)
+                                   const std::vector<double> &widths,
+                                   const std::atomic<bool> *cancel)
 {
     std::vector<StudyCurve> curves(experiments.size());
     for (std::size_t e = 0; e < experiments.size(); ++e) {
@@ -95,6 +101,8 @@ std::vector<StudyCurve> sweepOverH(const std::vector<Experiment> &experiments, d
         StudyCurve &curve = curves[e];
         curve.points.reserve(widths.size());
         for (const double h : widths) {
+            if (stopped(cancel))
+                return curves;
             const PointError point =
                 exact.failed ? PointError{x, h, 0, 0, true} : pointError(experiments[e], exact, h);
             curve.points.push_back({h, point.error, point.failed});
@@ -128,7 +136,7 @@ ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths)
 }
 
 std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, double x0, double x1,
-                               int n, double h)
+                               int n, double h, const std::atomic<bool> *cancel)
 {
     std::vector<double> xs;
     const double dx = gridStep(x0, x1, n);
@@ -139,6 +147,8 @@ std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, doubl
         StudyCurve &curve = curves[e];
         curve.points.reserve(xs.size());
         for (const double x : xs) {
+            if (stopped(cancel))
+                return curves;
             const PointError point = pointError(experiments[e], x, h);
             curve.points.push_back({x, point.error, point.failed});
             curve.failures += point.failed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -26,15 +27,18 @@ struct StudyCurve
 
 // The errors of each experiment at x for each of the widths (ascending;
 // meshWidths gives them). The exact derivative at x is computed once per
-// experiment; where it does not exist every point fails.
+// experiment; where it does not exist every point fails. When `cancel` is
+// given and becomes true, the loop stops at the next point and the curves
+// are left short (the caller drops them).
 std::vector<StudyCurve> sweepOverH(const std::vector<Experiment> &experiments, double x,
-                                   const std::vector<double> &widths);
+                                   const std::vector<double> &widths,
+                                   const std::atomic<bool> *cancel = nullptr);
 
 // The errors of each experiment with mesh width h at the n + 1 grid points
 // of [x0, x1], formed as the main window's run forms them (gridStep and
-// gridPointX). Points carry x in place of h.
+// gridPointX). Points carry x in place of h. `cancel` as for sweepOverH.
 std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, double x0, double x1,
-                               int n, double h);
+                               int n, double h, const std::atomic<bool> *cancel = nullptr);
 
 // The main window's sweep at x: sweepOverH of mainWindowExperiments(),
 // where a width at which one difference fails fails in both curves, as a

@@ -6,11 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,326 +16,108 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "display/ErrorAgainstHPlot.h"
-#include "display/PaneFiles.h"
-#include "display/StudyFigureSvg.h"
-#include "platform/Exceptions.h"
 #include "platform/FloatChecks.h"
-#include "platform/LocalPath.h"
 #include "platform/NumberText.h"
-#include "platform/PlainFolder.h"
-#include "platform/TextFile.h"
-#include "platform/WriteError.h"
-#include "widgets/ErrorBox.h"
+#include "views/StudyControls.h"
+#include "views/StudyFields.h"
+#include "views/StudyJob.h"
+#include "widgets/ElidedLabel.h"
+
+bool StudyWindow::s_background = true;
+const QString StudyWindow::kSelectorIntervalsTip =
+    QStringLiteral("Grid intervals N over [x0, x1]: the selectors are judged at N + 1 points");
 
 namespace {
-const QString kPngFilter = QStringLiteral("PNG image (*.png)");
-const QString kPng2Filter = QStringLiteral("PNG image at double size (*.png)");
-const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
-const QString kCsvFilter = QStringLiteral("CSV data (*.csv)");
-
-// A screen reader sees each plot as an image (a graphic), the study as a
-// window as it sees the main window.
-QAccessibleInterface *plotInterface(const QString &, QObject *object)
+// A screen reader sees the study as a window as it sees the main window.
+QAccessibleInterface *windowInterface(const QString &, QObject *object)
 {
-    if (auto *plot = dynamic_cast<StudyPlot *>(object))
-        return new QAccessibleWidget(plot, QAccessible::Graphic);
     if (auto *window = dynamic_cast<StudyWindow *>(object))
         return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-bool endsWith(const QString &name, const char *ending)
-{
-    return QFileInfo(name).suffix().compare(QLatin1String(ending), Qt::CaseInsensitive) == 0;
-}
-
-std::optional<double> fieldNumber(const QLineEdit *field, char separator)
-{
-    try {
-        const double value =
-            storeDouble(StrToFloat(field->text().trimmed().toStdString(), separator));
-        if (std::isfinite(value))
-            return value;
-    } catch (const Exception &) {
-    }
-    return std::nullopt;
-}
-
-// Marks a field whose text is no usable number, in place.
-void markField(QWidget *field, bool bad)
-{
-    field->setStyleSheet(bad ? QStringLiteral("background: #ffd8d8") : QString());
-}
-
-QListWidgetItem *checkItem(QListWidget *list, const QString &text, int id, bool on)
-{
-    auto *item = new QListWidgetItem(text, list);
-    item->setData(Qt::UserRole, id);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-std::vector<int> checkedIds(const QListWidget *list)
-{
-    std::vector<int> ids;
-    for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->checkState() == Qt::Checked)
-            ids.push_back(list->item(row)->data(Qt::UserRole).toInt());
-    return ids;
-}
-} // namespace
-
-namespace {
 // Before the first accessibility event, which makes Qt look up and keep
 // the widgets' interfaces.
-void installPlotInterface()
+void installWindowInterface()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(plotInterface);
+        QAccessible::installFactory(windowInterface);
         return true;
     }();
     (void)installed;
 }
 } // namespace
 
-StudyPlot::StudyPlot(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
-{
-    installPlotInterface();
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    setMinimumSize(420, 220);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::CrossCursor);
-    m_menu->addAction(QStringLiteral("&Copy Image"), this, &StudyPlot::copyImage);
-    m_menu->addAction(QStringLiteral("&Save Image As\u2026"), this, [this] { saveAs(false); });
-    m_menu->addAction(QStringLiteral("Save &Data As CSV\u2026"), this, [this] { saveAs(true); });
-}
-
-void StudyPlot::setFigure(Figure figure)
-{
-    m_figure = std::move(figure);
-    m_index = std::min(m_index, pointCount() - 1);
-    const QString name = qt(m_figure.title);
-    const QString description = qt(studyDescription(m_figure, m_figure.separator));
-    if (accessibleName() != name)
-        setAccessibleName(name);
-    if (accessibleDescription() != description)
-        setAccessibleDescription(description);
-    m_menu->setAccessibleName(QStringLiteral("Context menu of ") + name);
-    update();
-}
-
-int StudyPlot::pointCount() const
-{
-    for (const FigureCurve &curve : m_figure.curves)
-        if (!curve.style.model && !curve.style.faded)
-            return int(curve.points.size());
-    return 0;
-}
-
-std::optional<double> StudyPlot::valueAt(QPointF place) const
-{
-    const QRectF area = figurePlotArea(m_figure, QSizeF(size()));
-    if (place.y() < area.top() || place.y() > area.bottom())
-        return std::nullopt;
-    return figureValueAt(m_figure, QSizeF(size()), place.x());
-}
-
-void StudyPlot::setReadoutIndex(int index)
-{
-    index = std::clamp(index, -1, pointCount() - 1);
-    if (index == m_index)
-        return;
-    m_index = index;
-    update();
-    emit readoutMoved(index);
-}
-
-QImage StudyPlot::image(qreal ratio) const
-{
-    return studyImage(m_figure, size(), ratio);
-}
-
-bool StudyPlot::save(const QString &fileName, qreal ratio) const
-{
-    return writeFile(fileName, ratio) == 0;
-}
-
-// Through the program's file writer, which never leaves a half-written file
-// in place of an old one; 0 or the I/O error code.
-int StudyPlot::writeFile(const QString &fileName, qreal ratio) const
-{
-    std::string bytes;
-    if (endsWith(fileName, "svg"))
-        bytes = figureSvg(m_figure, size());
-    else if (endsWith(fileName, "csv"))
-        bytes = studyCsv(m_figure);
-    else
-        bytes = pngBytes(image(ratio));
-    return replaceFileContents(localPath(fileName), bytes);
-}
-
-void StudyPlot::copyImage() const
-{
-    QApplication::clipboard()->setImage(image(devicePixelRatioF()));
-}
-
-// PNG at 1x or 2x, or SVG; or the data as CSV. A name typed without an
-// ending takes the chosen type's. The dialog starts from the name saved last,
-// in its folder unless the write there failed or the folder is no plain one
-// (then in the folder of the last file written, then in the home folder).
-void StudyPlot::saveAs(bool data)
-{
-    QFileDialog dialog(this,
-                       data ? QStringLiteral("Save Data As CSV") : QStringLiteral("Save Image As"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(data ? QStringList{kCsvFilter}
-                               : QStringList{kPngFilter, kPng2Filter, kSvgFilter});
-    const QFileInfo last(m_lastName);
-    dialog.setDirectory(
-        startFolder({m_lastName.isEmpty() || m_lastWriteFailed ? QString() : last.absolutePath(),
-                     m_goodFolder}));
-    if (!m_lastName.isEmpty())
-        dialog.selectFile(last.fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString filter = dialog.selectedNameFilter();
-    QString name = dialog.selectedFiles().constFirst();
-    if (QFileInfo(name).suffix().isEmpty())
-        name += data                   ? QStringLiteral(".csv")
-                : filter == kSvgFilter ? QStringLiteral(".svg")
-                                       : QStringLiteral(".png");
-    m_lastName = name;
-    const qreal ratio = filter == kPng2Filter ? 2 : 1;
-    m_lastWriteFailed = true;
-    dispatchEvent([&] {
-        checkWrite(writeFile(name, ratio), name.toStdString());
-        m_lastWriteFailed = false;
-        m_goodFolder = QFileInfo(name).absolutePath();
-    });
-}
-
-void StudyPlot::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paintFigure(painter, m_figure, QSizeF(size()));
-    if (m_index < 0)
-        return;
-    for (const FigureCurve &curve : m_figure.curves) {
-        if (curve.style.model || curve.style.faded)
-            continue;
-        const QRectF area = figurePlotArea(m_figure, QSizeF(size()));
-        const double across = curve.points[m_index].h;
-        const qreal x = figurePlace(m_figure, QSizeF(size()), across, 1).x();
-        painter.setPen(QPen(QColor(90, 90, 90), 1, hasFocus() ? Qt::SolidLine : Qt::DotLine));
-        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        break;
-    }
-}
-
-void StudyPlot::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    if (const std::optional<double> value = valueAt(event->position()))
-        emit clicked(*value);
-}
-
-void StudyPlot::mouseMoveEvent(QMouseEvent *event)
-{
-    if (const std::optional<double> value = valueAt(event->position()))
-        setReadoutIndex(nearestPointIndex(m_figure, *value));
-}
-
-// Left and right move the read-out a point, Page Up and Down ten, Home
-// and End to the ends; Enter chooses the point as a click would.
-void StudyPlot::keyPressEvent(QKeyEvent *event)
-{
-    const int last = pointCount() - 1;
-    const int from = m_index < 0 ? 0 : m_index;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        setReadoutIndex(std::max(0, from - 1));
-        return;
-    case Qt::Key_Right:
-        setReadoutIndex(m_index < 0 ? 0 : std::min(last, from + 1));
-        return;
-    case Qt::Key_PageDown:
-        setReadoutIndex(std::max(0, from - 10));
-        return;
-    case Qt::Key_PageUp:
-        setReadoutIndex(std::min(last, from + 10));
-        return;
-    case Qt::Key_Home:
-        setReadoutIndex(0);
-        return;
-    case Qt::Key_End:
-        setReadoutIndex(last);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        for (const FigureCurve &curve : m_figure.curves)
-            if (!curve.style.model && !curve.style.faded && m_index >= 0) {
-                emit clicked(curve.points[m_index].h);
-                return;
-            }
-        return;
-    default:
-        break;
-    }
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        m_menu->popup(mapToGlobal(rect().center()));
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void StudyPlot::contextMenuEvent(QContextMenuEvent *event)
-{
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                                     : event->globalPos();
-    m_menu->popup(at);
-}
-
 StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, double x1,
                          char separator, QWidget *parent)
     : QWidget(parent, Qt::Window), m_separator(separator), m_meshH(meshH),
-      m_typing(new QTimer(this))
+      m_typing(new QTimer(this)), m_progress(new QTimer(this)), m_pool(new QThreadPool(this))
 {
-    installPlotInterface();
+    installWindowInterface();
     setWindowTitle(QStringLiteral("Error study"));
     setAccessibleName(windowTitle());
     m_typing->setSingleShot(true);
     m_typing->setInterval(kTypingPause);
     connect(m_typing, &QTimer::timeout, this, &StudyWindow::recompute);
+    // One computation at a time; its curves share the cores among them.
+    m_pool->setMaxThreadCount(1);
+    m_progress->setSingleShot(true);
+    m_progress->setInterval(kProgressDelay);
+    connect(m_progress, &QTimer::timeout, this, [this] {
+        for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+            plot->setBusy(true);
+    });
+
+    m_controls = new StudyControls(separator, this);
+    functionBox = m_controls->functionBox;
+    functionProblem = m_controls->functionProblem;
+    firstDerivative = m_controls->firstDerivative;
+    secondDerivative = m_controls->secondDerivative;
+    formulaList = m_controls->formulaList;
+    precisionList = m_controls->precisionList;
+    xField = m_controls->xField;
+    hField = m_controls->hField;
+    hFromField = m_controls->hFromField;
+    hToField = m_controls->hToField;
+    hPointsField = m_controls->hPointsField;
+    x0Field = m_controls->x0Field;
+    x1Field = m_controls->x1Field;
+    relativeBox = m_controls->relativeBox;
+    modelsBox = m_controls->modelsBox;
+    keepButton = m_controls->keepButton;
+    clearKeptButton = m_controls->clearKeptButton;
+    connect(m_controls, &StudyControls::functionEdited, m_typing, qOverload<>(&QTimer::start));
+    connect(functionBox, &QComboBox::activated, this, &StudyWindow::recompute);
+    for (QCheckBox *box : {firstDerivative, secondDerivative, relativeBox})
+        connect(box, &QCheckBox::toggled, this, &StudyWindow::recompute);
+    for (QListWidget *list : {formulaList, precisionList})
+        connect(list, &QListWidget::itemChanged, this, &StudyWindow::recompute);
+    for (QLineEdit *field : {xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
+        connect(field, &QLineEdit::editingFinished, this, &StudyWindow::recompute);
+    connect(modelsBox, &QCheckBox::toggled, this, &StudyWindow::redraw);
+    connect(keepButton, &QPushButton::clicked, this, &StudyWindow::keep);
+    connect(clearKeptButton, &QPushButton::clicked, this, &StudyWindow::clearKept);
 
     hPlot = new StudyPlot(this);
     xPlot = new StudyPlot(this);
-    readout = new QLabel(this);
+    // The read-out never widens the window: a long one is cut with an
+    // ellipsis, whole in its tooltip.
+    readout = new ElidedLabel(this);
     readout->setAccessibleName(QStringLiteral("Read-out"));
-    readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *plots = new QSplitter(Qt::Vertical, this);
     plots->addWidget(hPlot);
     plots->addWidget(xPlot);
@@ -347,11 +126,38 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     plots->setStretchFactor(1, 2);
     plots->setStretchFactor(2, 3);
 
+    // The plots shown: all three, or one at a time on a small screen.
+    plotChooser = new QComboBox(this);
+    for (const QString &name :
+         {QStringLiteral("All three plots"), QStringLiteral("Error against h"),
+          QStringLiteral("Error along x"), QStringLiteral("Chosen h along x")})
+        plotChooser->addItem(name);
+    plotChooser->setAccessibleName(QStringLiteral("Plots shown"));
+    connect(plotChooser, &QComboBox::currentIndexChanged, this, [plots](int chosen) {
+        for (int k = 0; k < plots->count(); ++k)
+            plots->widget(k)->setVisible(chosen == 0 || chosen == k + 1);
+    });
+    auto *show = new QLabel(QStringLiteral("Sho&w:"), this);
+    show->setBuddy(plotChooser);
+    auto *top = new QHBoxLayout;
+    top->addWidget(show);
+    top->addWidget(plotChooser);
+    top->addStretch(1);
+
     auto *right = new QVBoxLayout;
+    right->addLayout(top);
     right->addWidget(plots, 1);
     right->addWidget(readout);
+    // The panel scrolls when the window is too low for it.
+    auto *panel = new QScrollArea(this);
+    panel->setWidget(m_controls);
+    panel->setWidgetResizable(true);
+    panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setFixedWidth(m_controls->maximumWidth() +
+                         panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(buildControls());
+    layout->addWidget(panel);
     layout->addLayout(right, 1);
     // Tab walks the panel's controls first, then the plots, then the
     // selectors' controls and table.
@@ -361,6 +167,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setTabOrder(selectorPlot, selectorList);
     setTabOrder(selectorList, selectorIntervalsField);
     setTabOrder(selectorIntervalsField, selectorTable);
+    setTabOrder(selectorTable, plotChooser);
 
     hField->setText(qt(FloatToStr(meshH.value_or(1E-3), separator)));
 
@@ -392,122 +199,23 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     xPlot->installEventFilter(this);
     selectorPlot->installEventFilter(this);
 
-    resize(1280, 1060);
-    setPlace(x, x0, x1);
-}
-
-QWidget *StudyWindow::buildControls()
-{
-    auto *panel = new QWidget(this);
-    auto *form = new QFormLayout(panel);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto row = [&](const QString &caption, QWidget *field) {
-        auto *label = new QLabel(caption, panel);
-        label->setBuddy(field);
-        // The caption without its access key and colon: "Function".
-        field->setAccessibleName(QString(caption).remove(QLatin1Char('&')).chopped(1));
-        form->addRow(label, field);
-    };
-
-    functionBox = new QComboBox(panel);
-    functionBox->setEditable(true);
-    functionBox->setInsertPolicy(QComboBox::NoInsert);
-    for (const FunctionRow &function : functions())
-        functionBox->addItem(qt(std::string(function.name)));
-    functionBox->setToolTip(QStringLiteral("A listed function or an expression in x"));
-    row(QStringLiteral("&Function:"), functionBox);
-    // An editable box is read through its edit field.
-    functionBox->lineEdit()->setAccessibleName(functionBox->accessibleName());
-    functionProblem = new QLabel(panel);
-    functionProblem->setStyleSheet(QStringLiteral("color: #b00000"));
-    functionProblem->setWordWrap(true);
-    functionProblem->hide();
-    form->addRow(functionProblem);
-    connect(functionBox, &QComboBox::editTextChanged, m_typing, qOverload<>(&QTimer::start));
-    connect(functionBox, &QComboBox::activated, this, &StudyWindow::recompute);
-
-    auto *derivatives = new QWidget(panel);
-    auto *derivativeRow = new QHBoxLayout(derivatives);
-    derivativeRow->setContentsMargins(0, 0, 0, 0);
-    derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    firstDerivative = new QCheckBox(QStringLiteral("f\u2032 fi&rst"), derivatives);
-    secondDerivative = new QCheckBox(QStringLiteral("f\u2033 &second"), derivatives);
-    firstDerivative->setAccessibleName(QStringLiteral("First derivative"));
-    secondDerivative->setAccessibleName(QStringLiteral("Second derivative"));
-    for (QCheckBox *box : {firstDerivative, secondDerivative}) {
-        box->setChecked(true);
-        derivativeRow->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, &StudyWindow::recompute);
+    // Tall enough for every plot and the whole panel; within the screen on
+    // one of at least kFitSize (a 1024 x 768 projector's room), where the
+    // window's minimum size fits.
+    QSize size(1280, 1060);
+    if (const QScreen *room = screen()) {
+        const QSize available = room->availableGeometry().size();
+        if (available.width() >= kFitSize.width() && available.height() >= kFitSize.height())
+            size = size.boundedTo(available);
     }
-    form->addRow(new QLabel(QStringLiteral("Derivative:"), panel), derivatives);
-
-    const StudyChoice defaults;
-    formulaList = new QListWidget(panel);
-    const auto allFormulas = formulas();
-    for (const Formula &formula : allFormulas)
-        checkItem(
-            formulaList,
-            qt((formula.derivative == 1 ? "f\u2032 " : "f\u2033 ") + std::string(formula.name)),
-            int(formula.id),
-            std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
-                defaults.formulas.end());
-    formulaList->setMaximumHeight(formulaList->sizeHintForRow(0) * int(allFormulas.size()) +
-                                  2 * formulaList->frameWidth());
-    row(QStringLiteral("F&ormulas:"), formulaList);
-
-    precisionList = new QListWidget(panel);
-    for (const PrecisionInfo &precision : precisions())
-        checkItem(precisionList, qt(std::string(precision.caption)), int(precision.id),
-                  precision.id == Precision::X87);
-    precisionList->setMaximumHeight(precisionList->sizeHintForRow(0) * int(precisions().size()) +
-                                    2 * precisionList->frameWidth());
-    row(QStringLiteral("&Precisions:"), precisionList);
-    for (QListWidget *list : {formulaList, precisionList})
-        connect(list, &QListWidget::itemChanged, this, &StudyWindow::recompute);
-
-    xField = new QLineEdit(panel);
-    row(QStringLiteral("&x:"), xField);
-    hField = new QLineEdit(panel);
-    row(QStringLiteral("&h (along x):"), hField);
-    hFromField = new QLineEdit(qt(FloatToStr(defaults.hFrom, m_separator)), panel);
-    row(QStringLiteral("h fro&m:"), hFromField);
-    hToField = new QLineEdit(qt(FloatToStr(defaults.hTo, m_separator)), panel);
-    row(QStringLiteral("h &to:"), hToField);
-    hPointsField = new QLineEdit(QString::number(defaults.hPoints), panel);
-    row(QStringLiteral("&Number of h:"), hPointsField);
-    x0Field = new QLineEdit(panel);
-    row(QStringLiteral("x&0:"), x0Field);
-    x1Field = new QLineEdit(panel);
-    row(QStringLiteral("x&1 (along x):"), x1Field);
-    for (QLineEdit *field : {xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
-        connect(field, &QLineEdit::editingFinished, this, &StudyWindow::recompute);
-
-    relativeBox = new QCheckBox(QStringLiteral("R&elative error"), panel);
-    modelsBox = new QCheckBox(QStringLiteral("Mo&dels"), panel);
-    modelsBox->setChecked(true);
-    form->addRow(relativeBox);
-    form->addRow(modelsBox);
-    connect(relativeBox, &QCheckBox::toggled, this, &StudyWindow::recompute);
-    connect(modelsBox, &QCheckBox::toggled, this, &StudyWindow::redraw);
-
-    keepButton = new QPushButton(QStringLiteral("&Keep"), panel);
-    clearKeptButton = new QPushButton(QStringLiteral("&Clear kept"), panel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(keepButton);
-    buttons->addWidget(clearKeptButton);
-    form->addRow(buttons);
-    connect(keepButton, &QPushButton::clicked, this, &StudyWindow::keep);
-    connect(clearKeptButton, &QPushButton::clicked, this, &StudyWindow::clearKept);
-    panel->setMaximumWidth(300);
-    return panel;
+    resize(size);
+    setPlace(x, x0, x1);
 }
 
 QWidget *StudyWindow::buildSelectorSection()
 {
     auto *section = new QWidget(this);
     selectorPlot = new StudyPlot(section);
-    // Tall enough for the legend's single column.
-    selectorPlot->setMinimumHeight(280);
 
     selectorList = new QListWidget(section);
     const auto all = stepSelectors();
@@ -519,8 +227,7 @@ QWidget *StudyWindow::buildSelectorSection()
     connect(selectorList, &QListWidget::itemChanged, this, &StudyWindow::recomputeSelectors);
     selectorIntervalsField = new QLineEdit(QString::number(kSelectorIntervals), section);
     selectorIntervalsField->setAccessibleName(QStringLiteral("Intervals along x"));
-    selectorIntervalsField->setToolTip(
-        QStringLiteral("Grid intervals N over [x0, x1]: the selectors are judged at N + 1 points"));
+    selectorIntervalsField->setToolTip(kSelectorIntervalsTip);
     connect(selectorIntervalsField, &QLineEdit::editingFinished, this,
             &StudyWindow::recomputeSelectors);
 
@@ -536,11 +243,15 @@ QWidget *StudyWindow::buildSelectorSection()
     // The figures' columns as wide as their texts; the names take the rest.
     selectorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     selectorTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Room for every selector's row without a scroll bar.
-    selectorTable->setFixedHeight(selectorTable->horizontalHeader()->sizeHint().height() +
-                                  selectorTable->verticalHeader()->defaultSectionSize() *
-                                      int(all.size()) +
-                                  2 * selectorTable->frameWidth());
+    // Room for every selector's row without a scroll bar where the window
+    // has it; three rows and a scroll bar in a low window.
+    const int chrome =
+        selectorTable->horizontalHeader()->sizeHint().height() + 2 * selectorTable->frameWidth();
+    const int rowHeight = selectorTable->verticalHeader()->defaultSectionSize();
+    selectorTable->setMinimumHeight(chrome + 3 * rowHeight);
+    selectorTable->setMaximumHeight(chrome + rowHeight * int(all.size()));
+    selectorList->setMinimumHeight(3 * selectorList->sizeHintForRow(0) +
+                                   2 * selectorList->frameWidth());
     auto *copy = new QAction(QStringLiteral("&Copy"), selectorTable);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -573,101 +284,174 @@ QWidget *StudyWindow::buildSelectorSection()
 
 std::optional<StudyChoice> StudyWindow::choice() const
 {
-    StudyChoice choice;
-    choice.function = functionBox->currentText().trimmed().toStdString();
-    choice.firstDerivative = firstDerivative->isChecked();
-    choice.secondDerivative = secondDerivative->isChecked();
-    choice.formulas.clear();
-    for (const int id : checkedIds(formulaList))
-        choice.formulas.push_back(FormulaId(id));
-    choice.precisions.clear();
-    for (const int id : checkedIds(precisionList))
-        choice.precisions.push_back(Precision(id));
-    choice.relative = relativeBox->isChecked();
-    choice.models = modelsBox->isChecked();
-    const auto x = fieldNumber(xField, m_separator), h = fieldNumber(hField, m_separator);
-    const auto from = fieldNumber(hFromField, m_separator);
-    const auto to = fieldNumber(hToField, m_separator);
-    const auto x0 = fieldNumber(x0Field, m_separator), x1 = fieldNumber(x1Field, m_separator);
-    bool ok = true;
-    const auto check = [&](QWidget *field, bool good) {
-        markField(field, !good);
-        ok = ok && good;
-    };
-    check(xField, bool(x));
-    check(hField, h && *h > 0);
-    check(hFromField, from && *from > 0);
-    check(hToField, to && from && *to > *from);
-    bool whole = false;
-    const int points = hPointsField->text().trimmed().toInt(&whole);
-    check(hPointsField, whole && points >= 2 && points <= 100000);
-    check(x0Field, bool(x0));
-    check(x1Field, x1 && x0 && *x1 > *x0);
-    if (!ok)
-        return std::nullopt;
-    choice.x = *x;
-    choice.alongH = *h;
-    choice.hFrom = *from;
-    choice.hTo = *to;
-    choice.hPoints = points;
-    choice.x0 = *x0;
-    choice.x1 = *x1;
-    return choice;
+    return m_controls->choice();
+}
+
+void StudyWindow::setComputingInBackground(bool on)
+{
+    s_background = on;
 }
 
 void StudyWindow::recompute()
 {
     m_typing->stop();
-    const std::optional<StudyChoice> chosen = choice();
-    if (!chosen)
-        return;
-    const auto function = TestFunction::parse(chosen->function);
-    if (!function) {
-        functionProblem->setText(qt(function.error().message));
-        functionProblem->show();
-        markField(functionBox, true);
-        functionBox->setAccessibleDescription(functionProblem->text());
+    QString problem;
+    const std::optional<StudyChoice> chosen = m_controls->choice(&problem);
+    if (!chosen) {
+        m_controls->showProblem(problem);
+        m_studyProblem = problem;
+        showNotice();
         return;
     }
-    functionProblem->hide();
+    const auto function = TestFunction::parse(chosen->function);
+    if (!function) {
+        m_controls->showProblem(qt(function.error().message));
+        markField(functionBox, true);
+        functionBox->setAccessibleDescription(functionProblem->text());
+        m_studyProblem = functionProblem->text();
+        showNotice();
+        return;
+    }
+    m_controls->showProblem(QString());
     markField(functionBox, false);
     functionBox->setAccessibleDescription(QString());
-    m_curves = computeStudy(*function, *chosen);
-    redraw();
-    recomputeSelectors();
+    m_studyProblem.clear();
+    m_pending.emplace(*function, *chosen);
+    start();
 }
 
 // The first computed curve's experiment judged along [x0, x1] by the
 // ticked selectors; the same inputs as last time keep the last study.
 void StudyWindow::recomputeSelectors()
 {
+    if (selectorIntervals())
+        start();
+    else
+        showNotice();
+}
+
+std::optional<int> StudyWindow::selectorIntervals()
+{
     bool whole = false;
     const int n = selectorIntervalsField->text().trimmed().toInt(&whole);
-    const bool good = whole && n >= 1 && n <= 100000;
+    const bool good = whole && n >= 1 && n <= kMaxSelectorIntervals;
     markField(selectorIntervalsField, !good);
+    m_selectorProblem = good ? QString()
+                             : QStringLiteral("N along x must be a whole number from 1 to %1")
+                                   .arg(kMaxSelectorIntervals);
+    selectorIntervalsField->setToolTip(good ? kSelectorIntervalsTip : m_selectorProblem);
     if (!good)
-        return;
-    std::vector<const StepSelector *> chosen;
+        return std::nullopt;
+    return n;
+}
+
+// Cancels the computation in progress and starts one of the newest
+// request: the pending study (if any) and the selectors. Its result is
+// shown only if no newer one was asked for meanwhile.
+void StudyWindow::start()
+{
+    const std::optional<int> n = selectorIntervals();
+    StudyJob job;
+    if (m_pending) {
+        job.function = m_pending->first;
+        job.choice = m_pending->second;
+    } else {
+        job.curves = m_curves;
+    }
     const auto all = stepSelectors();
     for (const int row : checkedIds(selectorList))
-        chosen.push_back(&all[std::size_t(row)]);
-    const StudyChoice &study = m_curves.choice;
-    const bool any = !m_curves.chosen.experiments.empty();
-    const std::string name = any ? m_curves.chosen.names.front() : "no formula chosen";
-    std::string inputs = m_curves.caption + '\n' + name + '\n' + std::to_string(study.relative) +
-                         '\n' + FloatToStr(study.x0, '.') + '\n' + FloatToStr(study.x1, '.') +
-                         '\n' + std::to_string(n);
-    for (const StepSelector *selector : chosen)
-        inputs.append(1, '\n').append(selector->name);
-    if (inputs == m_selectorInputs)
+        job.selectors.push_back(&all[std::size_t(row)]);
+    // A bad N keeps the selectors' last study.
+    job.judge = bool(n);
+    job.selectorIntervals = n.value_or(0);
+    job.selectorInputs = m_selectorInputs;
+    job.threads = unsigned(std::max(1, QThread::idealThreadCount()));
+    if (m_cancel)
+        m_cancel->store(true);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    const quint64 generation = ++m_generation;
+    if (!s_background) {
+        showResult(generation, runJob(job, *cancel));
         return;
-    m_selectorInputs = inputs;
-    if (any)
-        m_selectors = computeSelectorCurves(m_curves.chosen.experiments.front(), m_curves.caption,
-                                            name, study.x0, study.x1, n, chosen);
-    else
-        m_selectors = {m_curves.caption, name, {}, {}, {}};
-    showSelectors();
+    }
+    m_computing = true;
+    m_progress->start();
+    m_pool->start([this, job = std::move(job), cancel, generation] {
+        auto result = std::make_shared<std::optional<StudyResult>>(runJob(job, *cancel));
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, generation, result] { showResult(generation, std::move(*result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+// The job's result, or none with the reason in m_failure when it threw.
+std::optional<StudyResult> StudyWindow::runJob(const StudyJob &job, const std::atomic<bool> &cancel)
+{
+    try {
+        return runStudyJob(job, cancel);
+    } catch (const std::exception &error) {
+        StudyResult failed;
+        failed.failure = error.what();
+        return failed;
+    }
+}
+
+void StudyWindow::showResult(quint64 generation, std::optional<StudyResult> result)
+{
+    if (generation != m_generation || !result)
+        return;
+    m_computing = false;
+    m_progress->stop();
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setBusy(false);
+    if (!result->failure.empty()) {
+        showNotice(QStringLiteral("showing the last study: the new one could not be computed (") +
+                   qt(result->failure) + QLatin1Char(')'));
+        return;
+    }
+    m_pending.reset();
+    if (result->curves) {
+        m_curves = std::move(*result->curves);
+        redraw();
+    }
+    if (result->selectors) {
+        m_selectors = std::move(*result->selectors);
+        m_selectorInputs = result->selectorInputs;
+        showSelectors();
+    }
+    showNotice();
+    emit studyShown();
+}
+
+void StudyWindow::cancelComputation()
+{
+    if (!m_computing)
+        return;
+    m_cancel->store(true);
+    ++m_generation;
+    m_computing = false;
+    m_progress->stop();
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setBusy(false);
+    showNotice(QStringLiteral("showing the last study: the computation was cancelled"));
+}
+
+void StudyWindow::showNotice(const QString &text)
+{
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setNotice(text);
+}
+
+// While a field is invalid the plots say that they show the last valid
+// study, and why the present one is not.
+void StudyWindow::showNotice()
+{
+    const QString &problem = m_studyProblem.isEmpty() ? m_selectorProblem : m_studyProblem;
+    showNotice(problem.isEmpty() ? QString()
+                                 : QStringLiteral("showing the last valid study: ") + problem);
 }
 
 void StudyWindow::showSelectors()
@@ -801,10 +585,29 @@ void StudyWindow::showReadout(const StudyPlot *plot, int index)
     readout->setText(qt(studyReadout(plot->figure(), index, m_separator)));
 }
 
+StudyWindow::~StudyWindow()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_pool->waitForDone();
+}
+
+// A closed window computes nothing: the computation in progress stops, and
+// the next opening asks for the study again.
+void StudyWindow::closeEvent(QCloseEvent *event)
+{
+    cancelComputation();
+    QWidget::closeEvent(event);
+}
+
+// Esc cancels a computation in progress, and closes the window otherwise.
 void StudyWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        if (m_computing)
+            cancelComputation();
+        else
+            close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -2,78 +2,28 @@
 
 #include <QString>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "display/SelectorPlot.h"
 #include "display/StudyPlots.h"
+#include "views/StudyJob.h"
+#include "views/StudyPlot.h"
+#include "widgets/ElidedLabel.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMenu;
 class QPushButton;
 class QTableWidget;
+class QThreadPool;
 class QTimer;
 
-// One plot of the error study: a figure drawn at the widget's size, a
-// read-out cursor that follows the pointer and the arrow keys, and a
-// context menu that copies the picture and saves it as PNG (1x or 2x) or
-// SVG, or the curves as CSV. A screen reader sees it as an image named by
-// its title and described by its curves (display/StudyPlots.h).
-class StudyPlot : public QWidget
-{
-    Q_OBJECT
-
-  public:
-    explicit StudyPlot(QWidget *parent = nullptr);
-
-    void setFigure(Figure figure);
-    const Figure &figure() const { return m_figure; }
-
-    // The value across (h or x) at a place in the widget; empty outside the
-    // plot area.
-    std::optional<double> valueAt(QPointF place) const;
-    // The read-out's point on the first curve; -1 for none.
-    int readoutIndex() const { return m_index; }
-    void setReadoutIndex(int index);
-
-    // The picture at a device pixel ratio; the same painting as the screen
-    // without the read-out cursor.
-    QImage image(qreal ratio = 1) const;
-    // SVG for a name ending in ".svg" (any case), PNG at `ratio` for any
-    // other, CSV data for ".csv"; false when the file cannot be written.
-    bool save(const QString &fileName, qreal ratio = 1) const;
-    void copyImage() const;
-    QMenu *contextMenu() const { return m_menu; }
-
-  signals:
-    // A left click in the plot area at this value across.
-    void clicked(double value);
-    // The read-out moved to another point.
-    void readoutMoved(int index);
-
-  protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-  private:
-    void saveAs(bool data);
-    int writeFile(const QString &fileName, qreal ratio) const;
-    int pointCount() const;
-
-    Figure m_figure;
-    int m_index = -1;
-    QMenu *m_menu;
-    QString m_lastName;
-    QString m_goodFolder;           // the folder of the last file written
-    bool m_lastWriteFailed = false; // the write of m_lastName failed
-};
+class StudyControls;
 
 // The window "Error study": at one x, the errors of chosen formulas in
 // chosen precisions against h (log-log), and along x over [x0, x1] at the
@@ -105,9 +55,28 @@ class StudyWindow : public QWidget
     // The selectors' grid intervals along x by default: 201 points compute
     // in a few hundredths of a second with every selector.
     static constexpr int kSelectorIntervals = 200;
+    // The room the window fits with every control reachable.
+    static constexpr QSize kFitSize{1000, 700};
+    // N along x at most.
+    static constexpr int kMaxSelectorIntervals = 100000;
+
+    // A computation that takes longer than this (ms) shows a mark in the
+    // plots.
+    static constexpr int kProgressDelay = 300;
 
     StudyWindow(double x, std::optional<double> meshH, double x0, double x1, char separator,
                 QWidget *parent = nullptr);
+    ~StudyWindow() override;
+
+    // Studies are computed on a worker thread, the newest request winning
+    // and cancelling the one in progress; when this is off (tests that read
+    // a study right after a change), at once on the window's thread.
+    static void setComputingInBackground(bool on);
+    // True while a requested study is being computed.
+    bool computing() const { return m_computing; }
+    // Stops the computation in progress; the plots keep the last study and
+    // say so.
+    void cancelComputation();
 
     // Moves to another x (keeps the other choices) and recomputes.
     void setX(double x);
@@ -136,7 +105,8 @@ class StudyWindow : public QWidget
     QLineEdit *selectorIntervalsField;
     StudyPlot *hPlot, *xPlot, *selectorPlot;
     QTableWidget *selectorTable;
-    QLabel *readout;
+    ElidedLabel *readout;
+    QComboBox *plotChooser;
 
   public slots:
     // Reads the controls and recomputes; a bad expression or field is
@@ -147,15 +117,23 @@ class StudyWindow : public QWidget
 
   signals:
     void meshChosen(double h);
+    // A requested study was computed and is shown.
+    void studyShown();
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    QWidget *buildControls();
     QWidget *buildSelectorSection();
     void recomputeSelectors();
+    std::optional<int> selectorIntervals();
+    void start();
+    static std::optional<StudyResult> runJob(const StudyJob &job, const std::atomic<bool> &cancel);
+    void showResult(quint64 generation, std::optional<StudyResult> result);
+    void showNotice(const QString &text);
+    void showNotice();
     void showSelectors();
     void alignAlongX();
     void copySelectorTable() const;
@@ -163,6 +141,7 @@ class StudyWindow : public QWidget
     void showReadout(const StudyPlot *plot, int index);
 
     char m_separator;
+    StudyControls *m_controls;
     std::optional<double> m_meshH;
     StudyCurves m_curves;
     SelectorCurves m_selectors;
@@ -170,6 +149,18 @@ class StudyWindow : public QWidget
     std::string m_selectorInputs;
     std::vector<KeptCurves> m_kept;
     QTimer *m_typing;
+    QTimer *m_progress;
+    QThreadPool *m_pool;
+    // The study asked for and not yet shown.
+    std::optional<std::pair<TestFunction, StudyChoice>> m_pending;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    quint64 m_generation = 0;
+    bool m_computing = false;
+    // Why the controls' study or the selectors' N is not computed; empty
+    // when they are good.
+    QString m_studyProblem, m_selectorProblem;
+    static const QString kSelectorIntervalsTip;
+    static bool s_background;
 };
 
 // The caption of the main window's pane menu item that opens the study, h

@@ -1,0 +1,245 @@
+#include "views/StudyControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/NumberText.h"
+#include "views/StudyFields.h"
+
+StudyControls::StudyControls(char separator, QWidget *parent)
+    : QWidget(parent), m_separator(separator)
+{
+    auto *panel = this;
+    auto *form = new QFormLayout(panel);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto row = [&](const QString &caption, QWidget *field) {
+        auto *label = new QLabel(caption, panel);
+        label->setBuddy(field);
+        // The caption without its access key and colon: "Function".
+        field->setAccessibleName(QString(caption).remove(QLatin1Char('&')).chopped(1));
+        form->addRow(label, field);
+    };
+
+    functionBox = new QComboBox(panel);
+    functionBox->setEditable(true);
+    functionBox->setInsertPolicy(QComboBox::NoInsert);
+    for (const FunctionRow &function : functions())
+        functionBox->addItem(qt(std::string(function.name)));
+    functionBox->setToolTip(QStringLiteral("A listed function or an expression in x"));
+    row(QStringLiteral("&Function:"), functionBox);
+    // An editable box is read through its edit field.
+    functionBox->lineEdit()->setAccessibleName(functionBox->accessibleName());
+    // The message in a place kept for two lines whether one shows or not,
+    // so that no control below moves when one appears.
+    auto *messagePlace = new QWidget(panel);
+    auto *messageLayout = new QVBoxLayout(messagePlace);
+    messageLayout->setContentsMargins(0, 0, 0, 0);
+    functionProblem = new QLabel(messagePlace);
+    functionProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    functionProblem->setWordWrap(true);
+    functionProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    functionProblem->setAccessibleName(QStringLiteral("Message"));
+    functionProblem->hide();
+    messageLayout->addWidget(functionProblem);
+    messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
+    form->addRow(messagePlace);
+    // Longer than the longest expression, so that a longer paste is seen
+    // (and refused) instead of cut at the edit's limit.
+    functionBox->lineEdit()->setMaxLength(kMaxExpressionLength + 1);
+    m_acceptedText = functionBox->currentText();
+    connect(functionBox, &QComboBox::editTextChanged, this, &StudyControls::takeFunctionText);
+
+    auto *derivatives = new QWidget(panel);
+    auto *derivativeRow = new QHBoxLayout(derivatives);
+    derivativeRow->setContentsMargins(0, 0, 0, 0);
+    derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    firstDerivative = new QCheckBox(QStringLiteral("f\u2032 fi&rst"), derivatives);
+    secondDerivative = new QCheckBox(QStringLiteral("f\u2033 &second"), derivatives);
+    firstDerivative->setAccessibleName(QStringLiteral("First derivative"));
+    secondDerivative->setAccessibleName(QStringLiteral("Second derivative"));
+    for (QCheckBox *box : {firstDerivative, secondDerivative}) {
+        box->setChecked(true);
+        derivativeRow->addWidget(box);
+    }
+    form->addRow(new QLabel(QStringLiteral("Derivative:"), panel), derivatives);
+
+    const StudyChoice defaults;
+    formulaList = new QListWidget(panel);
+    const auto allFormulas = formulas();
+    for (const Formula &formula : allFormulas)
+        checkItem(
+            formulaList,
+            qt((formula.derivative == 1 ? "f\u2032 " : "f\u2033 ") + std::string(formula.name)),
+            int(formula.id),
+            std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
+                defaults.formulas.end());
+    formulaList->setMaximumHeight(formulaList->sizeHintForRow(0) * int(allFormulas.size()) +
+                                  2 * formulaList->frameWidth());
+    row(QStringLiteral("F&ormulas:"), formulaList);
+    // A formula of a derivative that is not ticked computes nothing: it is
+    // greyed until its derivative is ticked again (its tick kept).
+    for (QCheckBox *box : {firstDerivative, secondDerivative})
+        connect(box, &QCheckBox::toggled, this, &StudyControls::enableFormulas);
+
+    precisionList = new QListWidget(panel);
+    for (const PrecisionInfo &precision : precisions())
+        checkItem(precisionList, qt(std::string(precision.caption)), int(precision.id),
+                  precision.id == Precision::X87);
+    precisionList->setMaximumHeight(precisionList->sizeHintForRow(0) * int(precisions().size()) +
+                                    2 * precisionList->frameWidth());
+    row(QStringLiteral("&Precisions:"), precisionList);
+
+    xField = new QLineEdit(panel);
+    row(QStringLiteral("&x:"), xField);
+    hField = new QLineEdit(panel);
+    row(QStringLiteral("&h (along x):"), hField);
+    hFromField = new QLineEdit(qt(FloatToStr(defaults.hFrom, m_separator)), panel);
+    row(QStringLiteral("h fro&m:"), hFromField);
+    hToField = new QLineEdit(qt(FloatToStr(defaults.hTo, m_separator)), panel);
+    row(QStringLiteral("h &to:"), hToField);
+    hPointsField = new QLineEdit(QString::number(defaults.hPoints), panel);
+    row(QStringLiteral("&Number of h:"), hPointsField);
+    x0Field = new QLineEdit(panel);
+    row(QStringLiteral("x&0:"), x0Field);
+    x1Field = new QLineEdit(panel);
+    row(QStringLiteral("x&1 (along x):"), x1Field);
+
+    relativeBox = new QCheckBox(QStringLiteral("R&elative error"), panel);
+    modelsBox = new QCheckBox(QStringLiteral("Mo&dels"), panel);
+    modelsBox->setChecked(true);
+    form->addRow(relativeBox);
+    form->addRow(modelsBox);
+
+    keepButton = new QPushButton(QStringLiteral("&Keep"), panel);
+    clearKeptButton = new QPushButton(QStringLiteral("&Clear kept"), panel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(keepButton);
+    buttons->addWidget(clearKeptButton);
+    form->addRow(buttons);
+    panel->setMaximumWidth(300);
+}
+
+namespace {
+// The curves a choice computes: its formulas of the ticked derivatives in
+// each ticked precision.
+qint64 curveCount(const StudyChoice &choice)
+{
+    qint64 count = 0;
+    for (const Formula &formula : formulas())
+        if (std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
+                choice.formulas.end() &&
+            (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
+            ++count;
+    return count * qint64(choice.precisions.size());
+}
+} // namespace
+
+std::optional<StudyChoice> StudyControls::choice(QString *problem) const
+{
+    StudyChoice choice;
+    choice.function = functionBox->currentText().trimmed().toStdString();
+    choice.firstDerivative = firstDerivative->isChecked();
+    choice.secondDerivative = secondDerivative->isChecked();
+    choice.formulas.clear();
+    for (const int id : checkedIds(formulaList))
+        choice.formulas.push_back(FormulaId(id));
+    choice.precisions.clear();
+    for (const int id : checkedIds(precisionList))
+        choice.precisions.push_back(Precision(id));
+    choice.relative = relativeBox->isChecked();
+    choice.models = modelsBox->isChecked();
+    const auto x = fieldNumber(xField, m_separator), h = fieldNumber(hField, m_separator);
+    const auto from = fieldNumber(hFromField, m_separator);
+    const auto to = fieldNumber(hToField, m_separator);
+    const auto x0 = fieldNumber(x0Field, m_separator), x1 = fieldNumber(x1Field, m_separator);
+    QString first;
+    // A bad field is marked and says why in its tooltip; the first reason
+    // is the panel's.
+    const auto check = [&](QWidget *field, bool good, const QString &why) {
+        markField(field, !good);
+        field->setToolTip(good ? QString() : why);
+        if (!good && first.isEmpty())
+            first = why;
+    };
+    check(xField, bool(x), QStringLiteral("x must be a number"));
+    check(hField, h && *h > 0, QStringLiteral("h (along x) must be a number above 0"));
+    check(hFromField, from && *from > 0, QStringLiteral("h from must be a number above 0"));
+    check(hToField, to && from && *to > *from,
+          QStringLiteral("h to must be a number above h from"));
+    bool whole = false;
+    const int points = hPointsField->text().trimmed().toInt(&whole);
+    const qint64 curves = std::max<qint64>(1, curveCount(choice));
+    if (!(whole && points >= 2 && points <= kMaxHPoints))
+        check(hPointsField, false,
+              QStringLiteral("Number of h must be a whole number from 2 to %1").arg(kMaxHPoints));
+    else
+        check(hPointsField, curves * points <= kMaxStudyPoints,
+              QStringLiteral("Number of h: %1 curves of %2 h are more than %3 points; at most "
+                             "%4 h for %1 curves")
+                  .arg(curves)
+                  .arg(points)
+                  .arg(kMaxStudyPoints)
+                  .arg(kMaxStudyPoints / curves));
+    check(x0Field, bool(x0), QStringLiteral("x0 must be a number"));
+    check(x1Field, x1 && x0 && *x1 > *x0, QStringLiteral("x1 must be a number above x0"));
+    if (problem)
+        *problem = first;
+    if (!first.isEmpty())
+        return std::nullopt;
+    choice.x = *x;
+    choice.alongH = *h;
+    choice.hFrom = *from;
+    choice.hTo = *to;
+    choice.hPoints = points;
+    choice.x0 = *x0;
+    choice.x1 = *x1;
+    return choice;
+}
+
+void StudyControls::enableFormulas()
+{
+    const QSignalBlocker blocker(formulaList);
+    const auto all = formulas();
+    for (int row = 0; row < formulaList->count(); ++row) {
+        QListWidgetItem *item = formulaList->item(row);
+        const int derivative = all[std::size_t(row)].derivative;
+        const bool on =
+            derivative == 1 ? firstDerivative->isChecked() : secondDerivative->isChecked();
+        item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+    }
+    formulaList->viewport()->update();
+}
+
+void StudyControls::showProblem(const QString &text)
+{
+    functionProblem->setText(text);
+    functionProblem->setVisible(!text.isEmpty());
+}
+
+// A paste longer than the longest expression is refused whole: the field
+// keeps the text it had, and the message says why.
+void StudyControls::takeFunctionText(const QString &text)
+{
+    if (text.size() <= kMaxExpressionLength) {
+        m_acceptedText = text;
+        emit functionEdited();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(functionBox);
+        functionBox->setEditText(m_acceptedText);
+    }
+    showProblem(QStringLiteral("Not taken: an expression of more than %1 characters (the field "
+                               "keeps its text)")
+                    .arg(kMaxExpressionLength));
+    markField(functionBox, true);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "display/StudyPlots.h"
+#include "experiments/Tape.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The error study's control panel: the function (a listed one or a typed
+// expression) with the place kept for its message, the derivatives, the
+// formulas and precisions, x, the h along x, the h range and its number of
+// points, [x0, x1], absolute or relative error, the models, and the Keep
+// and Clear kept buttons. It only reads and marks its fields: the window
+// connects the controls to what they do.
+class StudyControls : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    // The longest expression the function box takes, the language's own
+    // limit; a longer paste is refused whole.
+    static constexpr int kMaxExpressionLength = ::kMaxExpressionLength;
+    // Number of h at most, and the most points (curves times Number of h)
+    // of one study: beyond, a study takes minutes.
+    static constexpr int kMaxHPoints = 100000;
+    static constexpr qint64 kMaxStudyPoints = 1000000;
+
+    StudyControls(char separator, QWidget *parent = nullptr);
+
+    // What the controls choose; empty when a field holds no usable value,
+    // each such field marked with its reason as tooltip, the first reason
+    // in `problem` (empty when every field is good).
+    std::optional<StudyChoice> choice(QString *problem = nullptr) const;
+
+    // The panel's message in the place kept for it: the function's problem
+    // or a bad field's reason; empty hides it.
+    void showProblem(const QString &text);
+
+  signals:
+    // The function's text changed and was taken.
+    void functionEdited();
+
+  public:
+    QComboBox *functionBox;
+    QLabel *functionProblem;
+    QCheckBox *firstDerivative, *secondDerivative;
+    QListWidget *formulaList, *precisionList;
+    QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
+    QCheckBox *relativeBox, *modelsBox;
+    QPushButton *keepButton, *clearKeptButton;
+
+  private:
+    void takeFunctionText(const QString &text);
+    void enableFormulas();
+
+    char m_separator;
+    QString m_acceptedText; // the function box's last text taken
+};
