@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -356,4 +357,52 @@ TEST_F(ErrorAgainstHView, SaveImageAsWritesTheSvgPicture)
     QSvgRenderer renderer(name);
     EXPECT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), plot->size()));
+}
+
+// Each save command offers the name it saved last: after a CSV, Save Image
+// As still offers the picture's name and Save Data As the CSV's.
+TEST_F(ErrorAgainstHView, SaveCommandsOfferTheirOwnLastNames)
+{
+    form.showErrorAgainstH(1);
+    StudyPlot *plot = form.ErrorStudy1->hPlot;
+    const auto entry = [&](const char *text) {
+        for (QAction *action : plot->contextMenu()->actions())
+            if (action->text() == QString::fromUtf8(text))
+                return action;
+        return static_cast<QAction *>(nullptr);
+    };
+    QAction *saveImage = entry("&Save Image As\u2026");
+    QAction *saveData = entry("Save &Data As CSV\u2026");
+    ASSERT_NE(saveImage, nullptr);
+    ASSERT_NE(saveData, nullptr);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Answers the next save dialog with `name`; returns the name it offered.
+    const auto saveAs = [&](QAction *action, const QString &name) {
+        QString offered;
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || answered)
+                return;
+            answered = true;
+            const QStringList chosen = dialog->selectedFiles();
+            offered = chosen.isEmpty() ? QString() : QFileInfo(chosen.constFirst()).fileName();
+            dialog->selectFile(folder.filePath(name));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        poll.start(5);
+        action->trigger();
+        EXPECT_TRUE(answered) << "no save dialog opened";
+        return offered.toStdString();
+    };
+    saveAs(saveImage, QStringLiteral("picture.png"));
+    saveAs(saveData, QStringLiteral("curves.csv"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("curves.csv"))));
+    // New names the second time, so that no question about replacing a file
+    // comes up.
+    EXPECT_EQ(saveAs(saveImage, QStringLiteral("picture2.png")), "picture.png");
+    EXPECT_EQ(saveAs(saveData, QStringLiteral("curves2.csv")), "curves.csv");
 }

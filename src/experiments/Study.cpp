@@ -45,7 +45,7 @@ long double windowDerivative(int k, double x)
 
 // The models of the window's sweep: those of models() for its instance,
 // but with the window's own sine and cosine and each value formed in
-// extended and rounded once, as the window's sweep has always drawn them:
+// extended and rounded once:
 //   truncation(h) = h^p / (1/C) * |f^(p+d)(x)|   (h^2/6 |cos x| for f'),
 //   roundOff(h)   = eps * (sum |w_i|) * |f(x)| / h^d   (eps |sin x| / h).
 // The engine's models take the exact derivatives; where the window's

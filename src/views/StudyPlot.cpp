@@ -150,9 +150,8 @@ void StudyPlot::saveAs(bool data)
                                : QStringList{kPngFilter, kPng2Filter, kSvgFilter});
     QString &lastName = data ? m_lastDataName : m_lastImageName;
     const QFileInfo last(lastName);
-    dialog.setDirectory(
-        startFolder({lastName.isEmpty() || m_lastWriteFailed ? QString() : last.absolutePath(),
-                     m_goodFolder}));
+    dialog.setDirectory(startFolder(
+        {lastName.isEmpty() || m_lastWriteFailed ? QString() : last.absolutePath(), m_goodFolder}));
     if (!lastName.isEmpty())
         dialog.selectFile(last.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

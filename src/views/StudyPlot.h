@@ -70,9 +70,12 @@ class StudyPlot : public QWidget
     Figure m_figure;
     int m_index = -1;
     QMenu *m_menu;
-    QString m_lastName;
+    // The name saved last, one for pictures and one for data, so that Save
+    // Image As never offers a .csv name nor Save Data As a picture's.
+    QString m_lastImageName;
+    QString m_lastDataName;
     QString m_goodFolder;           // the folder of the last file written
-    bool m_lastWriteFailed = false; // the write of m_lastName failed
+    bool m_lastWriteFailed = false; // the last write failed
     QString m_notice;
     bool m_busy = false;
 };
