@@ -14,11 +14,11 @@
 #include "compute/Sweep.h"
 
 namespace {
-std::vector<ErrorPoint> noisyValley(int points)
+std::vector<CurvePoint> noisyValley(int points)
 {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> noise(0.5, 2);
-    std::vector<ErrorPoint> curve;
+    std::vector<CurvePoint> curve;
     for (const double h : meshWidths(1E-16, 1, points)) {
         const double truncation = h * h / 6, roundOff = 1E-16 / h;
         curve.push_back({h, (truncation + roundOff) * noise(random), curve.size() % 7 == 3});
@@ -28,7 +28,7 @@ std::vector<ErrorPoint> noisyValley(int points)
 
 void RobustBestH(benchmark::State &state)
 {
-    const std::vector<ErrorPoint> curve = noisyValley(int(state.range(0)));
+    const std::vector<CurvePoint> curve = noisyValley(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(robustBestH(curve).median);
     state.SetItemsProcessed(state.iterations() * state.range(0));

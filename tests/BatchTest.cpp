@@ -613,8 +613,8 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
         int failed = 0;
         for (std::size_t k = 0; k < widths.size(); ++k) {
             SCOPED_TRACE(lines[k]);
-            const ErrorPoint &first = sweep.curves.at(0).points[k];
-            const ErrorPoint &second = sweep.curves.at(1).points[k];
+            const CurvePoint &first = sweep.curves.at(0).points[k];
+            const CurvePoint &second = sweep.curves.at(1).points[k];
             ASSERT_EQ(first.failed, second.failed);
             const struct
             {

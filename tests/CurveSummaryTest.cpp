@@ -11,10 +11,10 @@
 
 namespace {
 // A model curve over the given widths: c h^p + r / h^q.
-std::vector<ErrorPoint> valley(const std::vector<double> &widths, double c, double p, double r,
+std::vector<CurvePoint> valley(const std::vector<double> &widths, double c, double p, double r,
                                double q)
 {
-    std::vector<ErrorPoint> curve;
+    std::vector<CurvePoint> curve;
     for (double h : widths)
         curve.push_back({h, c * std::pow(h, p) + r / std::pow(h, q), false});
     return curve;
@@ -47,12 +47,12 @@ TEST(CurveSummary, OneLuckySampleDoesNotWin)
         {"lucky sample next to a failed point", 140, 1E-4, true},
         {"lucky sample at the first width", 0, 0, false},
     };
-    const std::vector<ErrorPoint> clean = valley(widths, 1, 2, 1E-16, 1);
+    const std::vector<CurvePoint> clean = valley(widths, 1, 2, 1E-16, 1);
     const RobustBest cleanBest = robustBestH(clean);
     ASSERT_GE(cleanBest.index, 0);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        std::vector<ErrorPoint> curve = clean;
+        std::vector<CurvePoint> curve = clean;
         curve[std::size_t(row.lucky)].error *= row.factor;
         if (row.failNext)
             curve[std::size_t(row.lucky) + 1].failed = true;
@@ -75,13 +75,13 @@ TEST(CurveSummary, OneLuckySampleDoesNotWin)
 TEST(CurveSummary, WindowMedianAndTies)
 {
     const std::vector<double> widths = meshWidths(1E-16, 1, 401); // 0.04 decade apart
-    std::vector<ErrorPoint> flat;
+    std::vector<CurvePoint> flat;
     for (double h : widths)
         flat.push_back({h, 1, false});
     // Three deep samples: the windows of points 200 to 202 (two points on
     // either side) hold three of them, and their median is 0.5; those three
     // tie, and the smallest h wins.
-    std::vector<ErrorPoint> curve = flat;
+    std::vector<CurvePoint> curve = flat;
     curve[200].error = 0.5;
     curve[201].error = 0.25;
     curve[202].error = 0.5;
@@ -103,7 +103,7 @@ TEST(CurveSummary, WindowMedianAndTies)
     EXPECT_EQ(best.index, 0);
     EXPECT_DOUBLE_EQ(best.median, 0.3);
 
-    for (ErrorPoint &point : curve)
+    for (CurvePoint &point : curve)
         point.failed = true;
     EXPECT_EQ(robustBestH(curve).index, -1);
 }
@@ -113,7 +113,7 @@ TEST(CurveSummary, WindowMedianAndTies)
 TEST(CurveSummary, WindowKeepsPointsAtItsEdge)
 {
     const std::vector<double> widths = meshWidths(1E-10, 1, 201); // 0.05 decade apart
-    std::vector<ErrorPoint> curve;
+    std::vector<CurvePoint> curve;
     for (double h : widths)
         curve.push_back({h, 1, false});
     // Low samples at 95, 98 and 99: only point 97's window 95..99 holds
@@ -139,7 +139,7 @@ TEST(CurveSummary, SlopeOfAPowerLaw)
         SCOPED_TRACE("p = " + std::to_string(row.p));
         // Round-off branch r / h that dominates below hLow only.
         const double r = std::pow(row.hLow, row.p + 1) / 1E3;
-        std::vector<ErrorPoint> curve = valley(widths, 3, row.p, r, 1);
+        std::vector<CurvePoint> curve = valley(widths, 3, row.p, r, 1);
         curve[std::size_t(indexOf(widths, 1E-16))].failed = true;
         curve.back().error = 0; // at h = 1, outside the range anyway
         curve[380].error = 0;   // inside: a zero has no logarithm
@@ -147,8 +147,8 @@ TEST(CurveSummary, SlopeOfAPowerLaw)
         ASSERT_TRUE(fit);
         EXPECT_NEAR(fit->slope, row.p, 0.01);
         int inRange = 0;
-        for (const ErrorPoint &point : curve)
-            inRange += point.h >= row.hLow && point.h <= row.hHigh && point.error > 0;
+        for (const CurvePoint &point : curve)
+            inRange += point.at >= row.hLow && point.at <= row.hHigh && point.error > 0;
         EXPECT_EQ(fit->points, inRange);
     }
     // Fewer than three points in the range: no slope.
@@ -162,7 +162,7 @@ TEST(CurveSummary, RobustBestHOfTheWindowsCurveAtX102)
 {
     const ModelledSweep sweep =
         mainWindowSweep(1.02, meshWidths(kSweepFrom, kSweepTo, kSweepPoints));
-    const std::vector<ErrorPoint> &curve = sweep.curves.at(0).points;
+    const std::vector<CurvePoint> &curve = sweep.curves.at(0).points;
     const RobustBest best = robustBestH(curve);
     ASSERT_GE(best.index, 0);
     // The plain minimum is a lucky sample well left of the valley.

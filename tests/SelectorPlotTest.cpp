@@ -225,14 +225,14 @@ TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
     const QSize size = study.window.selectorPlot->size();
     const QImage image = figureImage(figure, size);
     const QRectF area = figurePlotArea(figure, QSizeF(size));
-    const auto strip = [&](const ErrorPoint &point, int stripRow, const QColor &colour) {
-        const qreal x = figurePlace(figure, QSizeF(size), point.h, 1).x();
+    const auto strip = [&](const CurvePoint &point, int stripRow, const QColor &colour) {
+        const qreal x = figurePlace(figure, QSizeF(size), point.at, 1).x();
         return colourNear(image, QPointF(x, failureStripY(area, stripRow)), colour);
     };
     // Its colour nowhere in the strip's rows (one per curve with a failure).
     const QColor colour = selectorColour(SelectorId::GillMurraySaundersWright);
-    for (const ErrorPoint &point : figure.curves[row].points) {
-        SCOPED_TRACE(point.h);
+    for (const CurvePoint &point : figure.curves[row].points) {
+        SCOPED_TRACE(point.at);
         EXPECT_TRUE(point.failed);
         for (int stripRow = 0; stripRow < int(figure.curves.size()); ++stripRow)
             EXPECT_FALSE(strip(point, stripRow, colour)) << stripRow;
@@ -241,16 +241,17 @@ TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
     // x) lies below it.
     const auto failsSomewhere = [](const FigureCurve &curve) {
         return std::any_of(curve.points.begin(), curve.points.end(),
-                           [](const ErrorPoint &point) { return point.failed; });
+                           [](const CurvePoint &point) { return point.failed; });
     };
     const auto dv = std::size_t(SelectorId::DumontetVignes);
     ASSERT_TRUE(failsSomewhere(figure.curves[dv]));
     int dvRow = 0;
     for (std::size_t r = 0; r < dv; ++r)
         dvRow += failsSomewhere(figure.curves[r]);
-    for (const ErrorPoint &point : figure.curves[dv].points)
+    for (const CurvePoint &point : figure.curves[dv].points)
         if (point.failed) {
-            EXPECT_TRUE(strip(point, dvRow, selectorColour(SelectorId::DumontetVignes))) << point.h;
+            EXPECT_TRUE(strip(point, dvRow, selectorColour(SelectorId::DumontetVignes)))
+                << point.at;
         }
 
     study.window.selectorPlot->setReadoutIndex(4);

@@ -118,12 +118,12 @@ TEST(Study, AlongXOnTheRunsGrid)
     const StudyCurve curve = alongX({e}, -1, 1, 8, 1E-3).front();
     ASSERT_EQ(curve.points.size(), 9u);
     int failures = 0;
-    for (const ErrorPoint &point : curve.points) {
-        SCOPED_TRACE(point.h);
+    for (const CurvePoint &point : curve.points) {
+        SCOPED_TRACE(point.at);
         // x - h <= 0 has no logarithm.
-        EXPECT_EQ(point.failed, point.h - 1E-3 <= 0);
+        EXPECT_EQ(point.failed, point.at - 1E-3 <= 0);
         failures += point.failed;
     }
     EXPECT_EQ(curve.failures, failures);
-    EXPECT_EQ(curve.points[2].h, -0.5);
+    EXPECT_EQ(curve.points[2].at, -0.5);
 }

@@ -173,7 +173,7 @@ TEST(StudyWindowFit, PlotsSayWhenTheyShowTheLastValidStudy)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
         Study study;
-        const std::vector<ErrorPoint> before = study.window.curves().overH[0].points;
+        const std::vector<CurvePoint> before = study.window.curves().overH[0].points;
         QLineEdit *field = study.window.*row.field;
         const QString good = field->text();
         field->setText(QString::fromLatin1(row.text));

@@ -146,7 +146,7 @@ TEST(StudyWindow, ClicksSetHAndX)
 TEST(StudyWindow, ABadExpressionKeepsTheLastCurves)
 {
     Study study;
-    const std::vector<ErrorPoint> before = study.window.curves().overH[0].points;
+    const std::vector<CurvePoint> before = study.window.curves().overH[0].points;
     study.window.functionBox->setEditText("sinn(x)");
     study.window.recompute();
     EXPECT_FALSE(study.window.functionProblem->isHidden());
@@ -178,7 +178,7 @@ TEST(StudyWindow, ArrowKeysMoveTheReadout)
     EXPECT_EQ(plot->readoutIndex(), 399);
     QTest::keyClick(plot, Qt::Key_Left);
     EXPECT_EQ(plot->readoutIndex(), 398);
-    const ErrorPoint &point = study.window.curves().overH[0].points[398];
+    const CurvePoint &point = study.window.curves().overH[0].points[398];
     EXPECT_EQ(study.window.readout->text().toStdString(), studyReadout(plot->figure(), 398, '.'));
     EXPECT_EQ(study.window.readout->text().left(6), "h = 0.");
     EXPECT_FALSE(point.failed);
@@ -233,7 +233,7 @@ TEST(StudyWindow, ExportsHoldTheSameContent)
         cells.push_back(std::strtod(row.substr(from, comma - from).c_str(), nullptr));
         from = comma + 1;
     }
-    std::vector<double> expected{plot->figure().curves.back().points[300].h};
+    std::vector<double> expected{plot->figure().curves.back().points[300].at};
     for (const FigureCurve &curve : plot->figure().curves)
         if (!curve.style.model)
             expected.push_back(curve.points[300].error);

@@ -15,7 +15,7 @@
 #include "compute/Sweep.h"
 
 namespace {
-std::vector<double> sortedWindowMedians(const std::vector<ErrorPoint> &curve, double halfDecades)
+std::vector<double> sortedWindowMedians(const std::vector<CurvePoint> &curve, double halfDecades)
 {
     const double reach = halfDecades * (1 + 1E-9);
     std::vector<double> levels(curve.size(), NAN);
@@ -23,8 +23,8 @@ std::vector<double> sortedWindowMedians(const std::vector<ErrorPoint> &curve, do
         if (curve[i].failed)
             continue;
         std::vector<double> window;
-        for (const ErrorPoint &point : curve)
-            if (!point.failed && std::fabs(std::log10(point.h) - std::log10(curve[i].h)) <= reach)
+        for (const CurvePoint &point : curve)
+            if (!point.failed && std::fabs(std::log10(point.at) - std::log10(curve[i].at)) <= reach)
                 window.push_back(point.error);
         std::sort(window.begin(), window.end());
         const std::size_t n = window.size();
@@ -67,7 +67,7 @@ TEST(WindowMedians, EqualTheSortedWindowsBitForBit)
         SCOPED_TRACE(row.what);
         std::uniform_real_distribution<double> any(0, 1);
         std::uniform_int_distribution<int> pick(1, std::max(row.distinctErrors, 1));
-        std::vector<ErrorPoint> curve;
+        std::vector<CurvePoint> curve;
         for (const double h : meshWidths(1E-16, 1, row.points)) {
             const double error = row.distinctErrors ? pick(random) : any(random);
             const bool failed = row.failEvery && int(curve.size()) % row.failEvery == 0;

@@ -110,7 +110,7 @@ Study chooseExperiments(const StudyOptions &options)
     return study;
 }
 
-void appendValue(std::string &out, const ErrorPoint &point)
+void appendValue(std::string &out, const CurvePoint &point)
 {
     char text[32];
     out += '\t';
@@ -137,7 +137,7 @@ template <typename Curve> void writeRows(OutputFile &out, const std::vector<Curv
     const std::size_t rows = curves.empty() ? 0 : curves.front().points.size();
     for (std::size_t k = 0; k < rows; ++k) {
         char value[32];
-        text.append(value, writeNumber(value, curves.front().points[k].h));
+        text.append(value, writeNumber(value, curves.front().points[k].at));
         for (const Curve &curve : curves)
             appendValue(text, curve.points[k]);
         text += '\n';
@@ -259,7 +259,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
         const double x = place.x;
         // The curves, and the figure's copy of them.
         checkMemoryRoom(std::uint64_t(place.widths.size()) * chosen.experiments.size() * 2 *
-                        sizeof(ErrorPoint));
+                        sizeof(CurvePoint));
         const std::vector<StudyCurve> curves = sweepOverH(chosen.experiments, x, place.widths);
         if (s.summary)
             writeSummary(out, chosen, x, curves);
@@ -298,7 +298,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     // The figure needs every point, and draws a copy of them: their memory
     // is checked first.
     const std::uint64_t count = std::uint64_t(grid.n) + 1;
-    checkMemoryRoom(count * chosen.experiments.size() * 2 * sizeof(ErrorPoint));
+    checkMemoryRoom(count * chosen.experiments.size() * 2 * sizeof(CurvePoint));
     std::vector<StudyCurve> curves(chosen.experiments.size());
     for (StudyCurve &curve : curves)
         curve.points.reserve(count);

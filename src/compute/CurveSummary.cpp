@@ -14,7 +14,7 @@ namespace {
 class RankedWindow
 {
   public:
-    explicit RankedWindow(const std::vector<ErrorPoint> &curve) : m_rank(curve.size(), 0)
+    explicit RankedWindow(const std::vector<CurvePoint> &curve) : m_rank(curve.size(), 0)
     {
         std::vector<std::size_t> order;
         for (std::size_t k = 0; k < curve.size(); ++k)
@@ -77,12 +77,12 @@ double median(const RankedWindow &window)
 }
 } // namespace
 
-std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double halfDecades)
+std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades)
 {
     const std::size_t n = curve.size();
     std::vector<double> logs(n);
     for (std::size_t k = 0; k < n; ++k)
-        logs[k] = std::log10(curve[k].h);
+        logs[k] = std::log10(curve[k].at);
     const double reach = halfDecades * (1 + 1E-9);
 
     std::vector<double> levels(n, std::numeric_limits<double>::quiet_NaN());
@@ -101,7 +101,7 @@ std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double h
     return levels;
 }
 
-RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
+RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades)
 {
     const std::vector<double> levels = windowMedians(curve, halfDecades);
     RobustBest best;
@@ -109,33 +109,33 @@ RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades)
         if (curve[i].failed)
             continue;
         const double level = levels[i];
-        const bool smallerH = best.index >= 0 && curve[i].h < best.h;
+        const bool smallerH = best.index >= 0 && curve[i].at < best.h;
         if (best.index < 0 || level < best.median || (level == best.median && smallerH))
-            best = {int(i), curve[i].h, curve[i].error, level};
+            best = {int(i), curve[i].at, curve[i].error, level};
     }
     return best;
 }
 
-BestH smallestError(const std::vector<ErrorPoint> &curve)
+BestH smallestError(const std::vector<CurvePoint> &curve)
 {
     BestH best;
     for (std::size_t k = 0; k < curve.size(); ++k) {
-        const ErrorPoint &point = curve[k];
+        const CurvePoint &point = curve[k];
         if (!point.failed && (best.index < 0 || point.error < best.error))
-            best = {int(k), point.h, point.error};
+            best = {int(k), point.at, point.error};
     }
     return best;
 }
 
-std::optional<SlopeFit> fitSlope(const std::vector<ErrorPoint> &curve, double hLow, double hHigh)
+std::optional<SlopeFit> fitSlope(const std::vector<CurvePoint> &curve, double hLow, double hHigh)
 {
     // Centred sums, so that 25 points per decade over many decades lose no
     // digits to a large mean.
     std::vector<double> u, v;
-    for (const ErrorPoint &point : curve) {
-        if (point.failed || !(point.error > 0) || !(point.h >= hLow && point.h <= hHigh))
+    for (const CurvePoint &point : curve) {
+        if (point.failed || !(point.error > 0) || !(point.at >= hLow && point.at <= hHigh))
             continue;
-        u.push_back(std::log10(point.h));
+        u.push_back(std::log10(point.at));
         v.push_back(std::log10(point.error));
     }
     if (u.size() < 3)

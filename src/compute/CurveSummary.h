@@ -8,12 +8,12 @@
 // functions over (h, error) data; the models that say where the truncation
 // branch lies are the caller's.
 
-// One measured point of a curve: the mesh width (or x, for a curve along
-// x), the error there, and whether its computation failed (the error means
-// nothing then).
-struct ErrorPoint
+// One measured point of a curve: where it was measured (the mesh width h
+// of a curve over h, the argument x of a curve along x), the error there,
+// and whether its computation failed (the error means nothing then).
+struct CurvePoint
 {
-    double h = 0;
+    double at = 0;
     double error = 0;
     bool failed = false;
 };
@@ -37,11 +37,11 @@ struct RobustBest
     double median = 0; // the median of the window around h: the valley's level
 };
 
-RobustBest robustBestH(const std::vector<ErrorPoint> &curve, double halfDecades = 0.1);
+RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades = 0.1);
 
 // The median of each point's window as robustBestH takes it (the same
 // window of +-halfDecades in log10 h); NaN at a failed point.
-std::vector<double> windowMedians(const std::vector<ErrorPoint> &curve, double halfDecades = 0.1);
+std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades = 0.1);
 
 // The smallest measured error of a curve and where it is: the plain
 // minimum, lucky samples and all (the robust best h is the study's figure;
@@ -54,7 +54,7 @@ struct BestH
     double error = 0;
 };
 
-BestH smallestError(const std::vector<ErrorPoint> &curve);
+BestH smallestError(const std::vector<CurvePoint> &curve);
 
 // The least-squares slope of log10 error against log10 h over the usable
 // points with hLow <= h <= hHigh and an error above zero (a zero has no
@@ -66,4 +66,4 @@ struct SlopeFit
     int points = 0;
 };
 
-std::optional<SlopeFit> fitSlope(const std::vector<ErrorPoint> &curve, double hLow, double hHigh);
+std::optional<SlopeFit> fitSlope(const std::vector<CurvePoint> &curve, double hLow, double hHigh);

@@ -30,7 +30,7 @@ std::vector<double> meshWidths(double from, double to, int count);
 struct ModelledCurve
 {
     // (h, error, failed) for each width.
-    std::vector<ErrorPoint> points;
+    std::vector<CurvePoint> points;
     // The truncation and round-off models at each width, rounded to Double;
     // empty where a model is beyond the Double range or does not exist.
     std::vector<std::optional<double>> truncation, roundOff;

@@ -58,7 +58,7 @@ Axes axesFor(QSizeF size, const ModelledSweep &sweep)
     }
     double low = INFINITY, high = -INFINITY;
     for (const ModelledCurve &curve : sweep.curves) {
-        for (const ErrorPoint &p : curve.points) {
+        for (const CurvePoint &p : curve.points) {
             if (!p.failed && p.error > 0) {
                 low = std::min(low, std::log10(p.error));
                 high = std::max(high, std::log10(p.error));
@@ -210,11 +210,11 @@ void drawCurves(QPainter &painter, const Axes &axes, const ModelledSweep &sweep)
 {
     for (std::size_t c = 0; c < sweep.curves.size(); ++c) {
         std::vector<std::optional<QPointF>> points;
-        for (const ErrorPoint &p : sweep.curves[c].points) {
+        for (const CurvePoint &p : sweep.curves[c].points) {
             if (p.failed)
                 points.emplace_back();
             else
-                points.emplace_back(axes.at(p.h, p.error));
+                points.emplace_back(axes.at(p.at, p.error));
         }
         painter.setPen(QPen(curveColour(c), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         drawBroken(painter, points, axes.clip());

@@ -30,10 +30,10 @@ constexpr qsizetype kBandPiece = 256;
 // The failure strip: a row of crosses per failing curve, this far apart.
 constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
-bool usable(const ErrorPoint &point, bool logX)
+bool usable(const CurvePoint &point, bool logX)
 {
     return !point.failed && point.error > 0 && std::isfinite(point.error) &&
-           std::isfinite(point.h) && (!logX || point.h > 0);
+           std::isfinite(point.at) && (!logX || point.at > 0);
 }
 
 // A dash pattern as a pen takes it: empty for a solid line.
@@ -93,9 +93,9 @@ std::vector<const FigureCurve *> failingCurves(const Figure &figure)
     for (const FigureCurve &curve : figure.curves)
         if (!curve.style.model && !curve.style.faded &&
             std::any_of(curve.points.begin(), curve.points.end(),
-                        [](const ErrorPoint &point) { return point.failed; }) &&
+                        [](const CurvePoint &point) { return point.failed; }) &&
             !std::all_of(curve.points.begin(), curve.points.end(),
-                         [](const ErrorPoint &point) { return point.failed; }))
+                         [](const CurvePoint &point) { return point.failed; }))
             curves.push_back(&curve);
     return curves;
 }
@@ -161,7 +161,7 @@ Legend legendFor(const Figure &figure, QSizeF size)
             legend.rows.push_back(
                 {QString::fromStdString(curve.name),
                  !figure.markFailures || std::any_of(curve.points.begin(), curve.points.end(),
-                                                     [&](const ErrorPoint &point) {
+                                                     [&](const CurvePoint &point) {
                                                          return usable(point, figure.logX);
                                                      })
                      ? Sample::Curve
@@ -228,10 +228,10 @@ Axes axesFor(const Figure &figure, QSizeF size)
     axes.logX = figure.logX;
     double xLow = INFINITY, xHigh = -INFINITY, eLow = INFINITY, eHigh = -INFINITY;
     for (const FigureCurve &curve : figure.curves) {
-        for (const ErrorPoint &point : curve.points) {
+        for (const CurvePoint &point : curve.points) {
             if (!usable(point, figure.logX))
                 continue;
-            const double u = figure.logX ? std::log10(point.h) : point.h;
+            const double u = figure.logX ? std::log10(point.at) : point.at;
             xLow = std::min(xLow, u);
             xHigh = std::max(xHigh, u);
             if (!curve.style.model) {
@@ -242,10 +242,10 @@ Axes axesFor(const Figure &figure, QSizeF size)
     }
     for (const FigureBand &band : figure.bands)
         for (std::size_t k = 0; k < band.centre.size(); ++k) {
-            const ErrorPoint &point = band.centre[k];
+            const CurvePoint &point = band.centre[k];
             if (!usable(point, figure.logX) || !(band.low[k] > 0))
                 continue;
-            const double u = figure.logX ? std::log10(point.h) : point.h;
+            const double u = figure.logX ? std::log10(point.at) : point.at;
             xLow = std::min(xLow, u);
             xHigh = std::max(xHigh, u);
             eLow = std::min(eLow, std::log10(band.low[k]));
@@ -409,12 +409,12 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
             centre.clear();
         };
         for (std::size_t k = 0; k < band.centre.size(); ++k) {
-            const ErrorPoint &point = band.centre[k];
+            const CurvePoint &point = band.centre[k];
             if (!usable(point, figure.logX) || !(band.low[k] > 0)) {
                 flushBand();
                 continue;
             }
-            const qreal x = axes.xOf(point.h);
+            const qreal x = axes.xOf(point.at);
             upper.append(QPointF(x, axes.yOf(std::log10(band.high[k]))));
             lower.append(QPointF(x, axes.yOf(std::log10(band.low[k]))));
             centre.append(QPointF(x, axes.yOf(std::log10(point.error))));
@@ -442,13 +442,13 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
             // painter's clip, which an SVG viewer may ignore.
             QPointF last;
             bool hasLast = false;
-            for (const ErrorPoint &point : curve.points) {
+            for (const CurvePoint &point : curve.points) {
                 if (!usable(point, figure.logX)) {
                     flush();
                     hasLast = false;
                     continue;
                 }
-                const QPointF here(axes.xOf(point.h), axes.yOf(std::log10(point.error)));
+                const QPointF here(axes.xOf(point.at), axes.yOf(std::log10(point.error)));
                 if (!hasLast) {
                     if (area.contains(here))
                         run.append(here);
@@ -488,9 +488,9 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
     const std::vector<const FigureCurve *> failing = failingCurves(figure);
     for (std::size_t row = 0; row < failing.size(); ++row) {
         const qreal y = failureStripY(axes.area, int(row));
-        for (const ErrorPoint &point : failing[row]->points)
-            if (point.failed && std::isfinite(point.h) && (!figure.logX || point.h > 0))
-                drawCross(painter, QPointF(axes.xOf(point.h), y),
+        for (const CurvePoint &point : failing[row]->points)
+            if (point.failed && std::isfinite(point.at) && (!figure.logX || point.at > 0))
+                drawCross(painter, QPointF(axes.xOf(point.at), y),
                           toQColor(failing[row]->style.colour));
     }
     painter.restore();

@@ -48,7 +48,7 @@ struct CurveStyle
 struct FigureCurve
 {
     std::string name; // the legend's text (UTF-8)
-    std::vector<ErrorPoint> points;
+    std::vector<CurvePoint> points;
     CurveStyle style;
 };
 
@@ -77,7 +77,7 @@ struct FigureBand
 {
     std::string name;       // the legend's text for the shaded band
     std::string centreName; // the legend's and the read-out's for the centre line
-    std::vector<ErrorPoint> centre;
+    std::vector<CurvePoint> centre;
     std::vector<double> low, high;
 };
 

@@ -22,14 +22,14 @@ std::string derivativeText(int derivative)
 
 // One model term at the curve's widths; a value beyond the Double range is
 // left out as a failed point.
-std::vector<ErrorPoint> modelPoints(const std::vector<ErrorPoint> &curve, const ModelTerms &terms,
+std::vector<CurvePoint> modelPoints(const std::vector<CurvePoint> &curve, const ModelTerms &terms,
                                     bool truncation)
 {
-    std::vector<ErrorPoint> points;
+    std::vector<CurvePoint> points;
     points.reserve(curve.size());
-    for (const ErrorPoint &point : curve) {
-        const double value = truncation ? terms.truncation(point.h) : terms.roundOff(point.h);
-        points.push_back({point.h, value, !std::isfinite(value)});
+    for (const CurvePoint &point : curve) {
+        const double value = truncation ? terms.truncation(point.at) : terms.roundOff(point.at);
+        points.push_back({point.at, value, !std::isfinite(value)});
     }
     return points;
 }
@@ -230,7 +230,7 @@ int nearestPointIndex(const Figure &figure, double value)
     };
     int best = 0;
     for (int k = 1; k < int(first->points.size()); ++k)
-        if (distance(first->points[k].h) < distance(first->points[best].h))
+        if (distance(first->points[k].at) < distance(first->points[best].at))
             best = k;
     return best;
 }
@@ -240,12 +240,12 @@ std::string studyReadout(const Figure &figure, int index, char separator)
     const FigureCurve *first = firstMeasured(figure);
     if (!first || index < 0 || index >= int(first->points.size()))
         return {};
-    std::string text = figure.xTitle + " = " + FloatToStr(first->points[index].h, separator) + ":";
+    std::string text = figure.xTitle + " = " + FloatToStr(first->points[index].at, separator) + ":";
     bool any = false;
     for (const FigureBand &band : figure.bands) {
         if (index >= int(band.centre.size()))
             continue;
-        const ErrorPoint &point = band.centre[index];
+        const CurvePoint &point = band.centre[index];
         text.append(any ? "; " : " ")
             .append(band.centreName)
             .append(" ")
@@ -255,7 +255,7 @@ std::string studyReadout(const Figure &figure, int index, char separator)
     for (const FigureCurve &curve : figure.curves) {
         if (curve.style.model || curve.style.faded || index >= int(curve.points.size()))
             continue;
-        const ErrorPoint &point = curve.points[index];
+        const CurvePoint &point = curve.points[index];
         const std::string name = curve.name.substr(0, curve.name.find(':'));
         text += std::string(any ? "; " : " ") + name + " " +
                 (point.failed ? std::string("failed") : shortNumber(point.error, separator));
@@ -272,9 +272,9 @@ std::string studyDescription(const Figure &figure, char separator)
         if (curve.style.model)
             continue;
         text += (text.empty() ? "" : "; ") + curve.name;
-        for (const ErrorPoint &point : curve.points) {
-            low = std::min(low, point.h);
-            high = std::max(high, point.h);
+        for (const CurvePoint &point : curve.points) {
+            low = std::min(low, point.at);
+            high = std::max(high, point.at);
             if (!point.failed && point.error > 0) {
                 eLow = std::min(eLow, point.error);
                 eHigh = std::max(eHigh, point.error);
@@ -306,7 +306,7 @@ std::string studyCsv(const Figure &figure)
         const FigureCurve &first = *columns.front();
         return curve.points.size() == first.points.size() &&
                std::equal(curve.points.begin(), curve.points.end(), first.points.begin(),
-                          [](const ErrorPoint &a, const ErrorPoint &b) { return a.h == b.h; });
+                          [](const CurvePoint &a, const CurvePoint &b) { return a.at == b.at; });
     };
     for (const FigureCurve &curve : figure.curves)
         if (!curve.style.model && (columns.empty() || sameAcross(curve)))
@@ -333,7 +333,7 @@ std::string studyCsv(const Figure &figure)
     csv += "\n";
     const std::size_t rows = columns.empty() ? 0 : columns.front()->points.size();
     for (std::size_t k = 0; k < rows; ++k) {
-        csv += number(columns.front()->points[k].h);
+        csv += number(columns.front()->points[k].at);
         for (const FigureBand &band : figure.bands) {
             const bool good = k < band.centre.size() && !band.centre[k].failed;
             for (const double value : {good ? band.centre[k].error : 0.0, good ? band.low[k] : 0.0,

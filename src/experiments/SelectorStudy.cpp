@@ -19,7 +19,7 @@ std::vector<double> selectorSweepWidths()
 namespace {
 // The widths around the best one whose window medians stay within
 // kBandFactor times the best median; a failed width ends the run.
-std::pair<double, double> goodBand(const std::vector<ErrorPoint> &sweep, const RobustBest &best)
+std::pair<double, double> goodBand(const std::vector<CurvePoint> &sweep, const RobustBest &best)
 {
     const std::vector<double> levels = windowMedians(sweep);
     const double limit = kBandFactor * best.median;
@@ -29,7 +29,7 @@ std::pair<double, double> goodBand(const std::vector<ErrorPoint> &sweep, const R
         --low;
     while (high + 1 < sweep.size() && good(high + 1))
         ++high;
-    return {sweep[low].h, sweep[high].h};
+    return {sweep[low].at, sweep[high].at};
 }
 } // namespace
 
@@ -40,7 +40,7 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
     SelectorPoint point;
     point.x = x;
     const Reference ref = reference(experiment, x);
-    const std::vector<ErrorPoint> sweep = sweepOverH({experiment}, x, widths)[0].points;
+    const std::vector<CurvePoint> sweep = sweepOverH({experiment}, x, widths)[0].points;
     const RobustBest best = robustBestH(sweep);
     point.bestFailed = ref.failed || best.index < 0;
     point.bestH = best.h;

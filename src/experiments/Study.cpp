@@ -174,10 +174,10 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     const double floor = experiment.relative ? eps : eps * std::fabs(nearest(exact.g));
     figures.fitHigh = kFitLargestH;
     figures.fitLow = INFINITY;
-    for (const ErrorPoint &point : curve.points) {
-        const double rest = (terms.hasRoundOff ? terms.roundOff(point.h) : 0) + floor;
-        if (point.h <= kFitLargestH && terms.truncation(point.h) >= 10 * rest) {
-            figures.fitLow = point.h;
+    for (const CurvePoint &point : curve.points) {
+        const double rest = (terms.hasRoundOff ? terms.roundOff(point.at) : 0) + floor;
+        if (point.at <= kFitLargestH && terms.truncation(point.at) >= 10 * rest) {
+            figures.fitLow = point.at;
             break;
         }
     }

@@ -21,7 +21,7 @@ std::vector<Experiment> mainWindowExperiments();
 // the widths or the grid, and how many of them failed.
 struct StudyCurve
 {
-    std::vector<ErrorPoint> points;
+    std::vector<CurvePoint> points;
     int failures = 0;
 };
 

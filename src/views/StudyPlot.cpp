@@ -222,7 +222,7 @@ void StudyPlot::paintEvent(QPaintEvent *)
         if (curve.style.model || curve.style.faded)
             continue;
         const QRectF area = figurePlotArea(m_figure, QSizeF(size()));
-        const double across = curve.points[m_index].h;
+        const double across = curve.points[m_index].at;
         const qreal x = figurePlace(m_figure, QSizeF(size()), across, 1).x();
         painter.setPen(QPen(QColor(90, 90, 90), 1, hasFocus() ? Qt::SolidLine : Qt::DotLine));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
@@ -276,7 +276,7 @@ void StudyPlot::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
         for (const FigureCurve &curve : m_figure.curves)
             if (!curve.style.model && !curve.style.faded && m_index >= 0) {
-                emit clicked(curve.points[m_index].h);
+                emit clicked(curve.points[m_index].at);
                 return;
             }
         return;

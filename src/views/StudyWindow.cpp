@@ -186,7 +186,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
                 return;
             for (const FigureCurve &curve : plot->figure().curves)
                 if (!curve.style.faded) {
-                    xField->setText(qt(FloatToStr(curve.points[index].h, m_separator)));
+                    xField->setText(qt(FloatToStr(curve.points[index].at, m_separator)));
                     break;
                 }
             recompute();
