@@ -23,10 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include "Sanitizers.h"
 #include "app/MainWindow.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
-#include "Sanitizers.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
@@ -1047,4 +1047,17 @@ TEST_F(Batch, StudyPlotOverHIsTheWindowsFigure)
     EXPECT_EQ(texts[5].rfind("forward/binary64: slope 1.00, best h ", 0), 0u) << texts[5];
     for (const std::string &text : texts)
         EXPECT_NE(svg.find(text), std::string::npos) << text;
+
+    // Each curve takes its formula row's colour, as in the window, whatever
+    // its place in --formula: central, second in the list, is drawn in its
+    // own colour, not in the second colour of a palette (backward's red).
+    const auto drawnIn = [&](const char *name) {
+        const QString stroke =
+            QStringLiteral("stroke=\"%1\"")
+                .arg(toQColor(formulaByName(name, 1)->colour).name(QColor::HexRgb));
+        return svg.find(stroke.toStdString()) != std::string::npos;
+    };
+    EXPECT_TRUE(drawnIn("forward"));
+    EXPECT_TRUE(drawnIn("central"));
+    EXPECT_FALSE(drawnIn("backward"));
 }

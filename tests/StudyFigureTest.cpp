@@ -10,10 +10,12 @@
 #include "compute/Sweep.h"
 #include "display/StudyFigure.h"
 #include "display/StudyFigureSvg.h"
+#include "experiments/Formula.h"
+#include "experiments/Precision.h"
 
 namespace {
-// A figure of `count` curves c h^p with long names, colour by p, dash by
-// copy, and a model line.
+// A figure of `count` curves c h^p with long names, styled as up to seven
+// formulas in six precisions, and a model line.
 Figure powerFigure(int count)
 {
     Figure figure;
@@ -23,7 +25,8 @@ Figure powerFigure(int count)
         FigureCurve curve;
         curve.name = "seven-point/binary128 #";
         curve.name += std::to_string(k);
-        curve.style = {k / 6, k % 6, false};
+        curve.style = {formulas()[std::size_t(k / 6)].colour,
+                       precisions()[std::size_t(k % 6)].dash};
         for (double h : widths)
             curve.points.push_back({h, (1 + k) * std::pow(h, 1 + k % 4), false});
         figure.curves.push_back(curve);

@@ -53,7 +53,7 @@ struct Study
 {
     std::vector<Experiment> experiments;
     std::vector<std::string> names; // FORMULA/PRECISION
-    std::vector<CurveStyle> styles; // colour by formula, dash by precision
+    std::vector<CurveStyle> styles; // the formula's colour, the precision's dash
     int derivative = 1;
     std::string caption; // the function's
 };
@@ -104,7 +104,7 @@ Study chooseExperiments(const StudyOptions &options)
             study.experiments.push_back({*function, formula, chosen[p], options.relative});
             study.names.push_back(std::string(formula->name) + "/" +
                                   std::string(precisionInfo(chosen[p]).name));
-            study.styles.push_back({int(f), int(p), false});
+            study.styles.push_back({formula->colour, precisionInfo(chosen[p]).dash});
         }
     }
     return study;

@@ -17,11 +17,15 @@ namespace {
 constexpr qreal kLeft = 62, kTop = 34, kBottom = 48, kGap = 14, kSample = 30, kLegendPad = 8;
 constexpr int kLabelPixels = 12, kTitlePixels = 14;
 
-// The lists that curves styled by their place take in turn.
-constexpr Rgb kColours[kFigureColours] = {kBlue, kRed, kGreen, kOrange, kPurple, kBrown, kBlack};
-constexpr Dash kDashes[kFigureDashes] = {kSolid,      kDashed,     kDotted,
-                                         kDashDotted, kLongDashed, kDashDotDotted};
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
+
+// The style of the thin grey model lines.
+CurveStyle modelStyle()
+{
+    CurveStyle style;
+    style.model = true;
+    return style;
+}
 // The band of good h: a light blue-grey under everything, its centre (the
 // measured best h) a thin dark line over it.
 const QColor kBandFill(192, 208, 228), kBandCentre(40, 40, 40);
@@ -169,7 +173,7 @@ Legend legendFor(const Figure &figure, QSizeF size)
                  curve.style});
     }
     if (models)
-        legend.rows.push_back({QStringLiteral("models"), Sample::Curve, CurveStyle{0, 0, true}});
+        legend.rows.push_back({QStringLiteral("models"), Sample::Curve, modelStyle()});
     for (const FigureBand &band : figure.bands) {
         legend.rows.push_back({QString::fromStdString(band.centreName), Sample::BandCentre, {}});
         legend.rows.push_back({QString::fromStdString(band.name), Sample::Band, {}});
@@ -546,12 +550,6 @@ void drawLegend(QPainter &painter, const Legend &legend, const Axes &axes)
     painter.restore();
 }
 } // namespace
-
-CurveStyle::CurveStyle(int colourPlace, int dashPlace, bool model)
-    : colour(kColours[colourPlace % kFigureColours]), dash(kDashes[dashPlace % kFigureDashes]),
-      model(model)
-{
-}
 
 QColor toQColor(Rgb colour)
 {

@@ -31,12 +31,6 @@ struct CurveStyle
     // A row's colour and dash: its formula's colour and its precision's
     // dash, a selector's colour.
     CurveStyle(Rgb colour, Dash dash) : colour(colour), dash(dash) {}
-    // For curves styled by their place in a list rather than by a row (the
-    // batch command's chosen formulas and precisions): the colour at
-    // colourPlace and the dash at dashPlace of the figure's lists of
-    // kFigureColours colours and kFigureDashes dashes, each list taken in
-    // turn.
-    CurveStyle(int colourPlace, int dashPlace, bool model = false);
 
     Rgb colour = kBlue;
     Dash dash = kSolid;
@@ -102,11 +96,6 @@ struct Figure
     // above each other can share their plot area's left and right edge.
     double legendWidth = 0;
 };
-
-// The number of colours and of dash patterns of the lists that curves
-// styled by their place take in turn.
-constexpr int kFigureColours = 7;
-constexpr int kFigureDashes = 6;
 
 // A row's colour as the figures paint it.
 QColor toQColor(Rgb colour);
