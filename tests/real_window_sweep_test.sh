@@ -40,10 +40,17 @@ find_view()
     echo "$1 opened Error study (${W}x${H})"
 }
 
+# Esc cancels a study still computing (slow under the sanitizers) and closes
+# the window once nothing computes: Esc again while the window stays.
 close_view()
 {
-    xdotool windowactivate --sync "$VIEW"
-    key Escape
+    local attempt
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        box_gone "Error study" && break
+        xdotool windowactivate --sync "$VIEW" 2>/dev/null || true
+        key Escape
+        poll 6 box_gone "Error study" && break
+    done
     wait_gone "Error study" || fail "Esc did not close Error study"
     echo "Esc closed Error study"
 }

@@ -17,11 +17,26 @@
 // precision of the exact derivatives.
 constexpr mpfr_prec_t kExactBits = 256;
 
+// MPFR keeps constants such as pi in caches of the thread that computed
+// them and frees them only when asked, so a worker thread that computed
+// exact values would leave its caches behind when it ends. Every thread that
+// makes an Mp holds one of these, which frees them at the thread's end.
+struct MpfrThreadCaches
+{
+    ~MpfrThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+inline void holdMpfrThreadCaches()
+{
+    thread_local MpfrThreadCaches caches;
+    (void)caches;
+}
+
 class Mp
 {
   public:
     explicit Mp(mpfr_prec_t bits = kExactBits)
     {
+        holdMpfrThreadCaches();
         mpfr_init2(v_, bits);
         mpfr_set_zero(v_, 1);
     }
