@@ -19,6 +19,7 @@
 #include "platform/PlainFolder.h"
 #include "platform/TextFile.h"
 #include "platform/WriteError.h"
+#include "views/AccessibleRole.h"
 #include "views/StudyFields.h"
 #include "widgets/ErrorBox.h"
 
@@ -28,25 +29,6 @@ const QString kPng2Filter = QStringLiteral("PNG image at double size (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 const QString kCsvFilter = QStringLiteral("CSV data (*.csv)");
 
-// A screen reader sees each plot as an image (a graphic).
-QAccessibleInterface *plotInterface(const QString &, QObject *object)
-{
-    if (auto *plot = dynamic_cast<StudyPlot *>(object))
-        return new QAccessibleWidget(plot, QAccessible::Graphic);
-    return nullptr;
-}
-
-// Before the first accessibility event, which makes Qt look up and keep
-// the widgets' interfaces.
-void installPlotInterface()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(plotInterface);
-        return true;
-    }();
-    (void)installed;
-}
-
 bool endsWith(const QString &name, const char *ending)
 {
     return QFileInfo(name).suffix().compare(QLatin1String(ending), Qt::CaseInsensitive) == 0;
@@ -55,7 +37,7 @@ bool endsWith(const QString &name, const char *ending)
 
 StudyPlot::StudyPlot(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
 {
-    installPlotInterface();
+    installAccessibleRole<StudyPlot, QAccessible::Graphic>();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(300, 150);

@@ -32,6 +32,7 @@
 #include "display/ErrorAgainstHPlot.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
+#include "views/AccessibleRole.h"
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
 #include "views/StudyJob.h"
@@ -41,33 +42,12 @@ bool StudyWindow::s_background = true;
 const QString StudyWindow::kSelectorIntervalsTip =
     QStringLiteral("Grid intervals N over [x0, x1]: the selectors are judged at N + 1 points");
 
-namespace {
-// A screen reader sees the study as a window as it sees the main window.
-QAccessibleInterface *windowInterface(const QString &, QObject *object)
-{
-    if (auto *window = dynamic_cast<StudyWindow *>(object))
-        return new QAccessibleWidget(window, QAccessible::Window);
-    return nullptr;
-}
-
-// Before the first accessibility event, which makes Qt look up and keep
-// the widgets' interfaces.
-void installWindowInterface()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(windowInterface);
-        return true;
-    }();
-    (void)installed;
-}
-} // namespace
-
 StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, double x1,
                          char separator, QWidget *parent)
     : QWidget(parent, Qt::Window), m_separator(separator), m_meshH(meshH),
       m_typing(new QTimer(this)), m_progress(new QTimer(this)), m_pool(new QThreadPool(this))
 {
-    installWindowInterface();
+    installAccessibleRole<StudyWindow, QAccessible::Window>();
     setWindowTitle(QStringLiteral("Error study"));
     setAccessibleName(windowTitle());
     m_typing->setSingleShot(true);
