@@ -95,6 +95,10 @@ struct Figure
     // The legend's least width (logical pixels), so that figures stacked
     // above each other can share their plot area's left and right edge.
     double legendWidth = 0;
+    // Every text of the figure (title, labels, legend) and the room kept
+    // for it is this many times its size at 1: a projector's 150 %, a
+    // handout's font size.
+    double textScale = 1;
 };
 
 // A row's colour as the figures paint it.
