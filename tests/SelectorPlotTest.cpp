@@ -133,11 +133,12 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
         const QImage image = figureImage(one, size);
         const QColor colour = selectorColour(curves.selectors[s]->id);
         EXPECT_GT(colour.hsvSaturation(), 90) << curves.selectors[s]->name;
-        // Not the last point: a flat line end on the area's border.
+        // Not the last point of a line (the last of all, or one before a
+        // failure): a flat line end may stop short of its pixel.
         for (std::size_t k = 0; k + 1 < curves.points.size(); ++k) {
             const SelectorPoint &point = curves.points[k];
             const SelectorOutcome &outcome = point.outcomes[s];
-            if (outcome.failed)
+            if (outcome.failed || curves.points[k + 1].outcomes[s].failed)
                 continue;
             SCOPED_TRACE(std::string(curves.selectors[s]->name) + " at " + std::to_string(point.x));
             EXPECT_TRUE(

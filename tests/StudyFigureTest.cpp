@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@
 
 namespace {
 // A figure of `count` curves c h^p with long names, styled as up to seven
-// formulas in six precisions, and a model line.
-Figure powerFigure(int count)
+// formulas in six precisions, and a model line; with `parts`, each curve
+// names its formula and precision apart.
+Figure powerFigure(int count, bool parts = false)
 {
     Figure figure;
     figure.title = "test curves";
@@ -27,6 +29,10 @@ Figure powerFigure(int count)
         curve.name += std::to_string(k);
         curve.style = {formulas()[std::size_t(k / 6)].colour,
                        precisions()[std::size_t(k % 6)].dash};
+        if (parts) {
+            curve.firstPart = formulas()[std::size_t(k / 6)].name;
+            curve.secondPart = precisions()[std::size_t(k % 6)].name;
+        }
         for (double h : widths)
             curve.points.push_back({h, (1 + k) * std::pow(h, 1 + k % 4), false});
         figure.curves.push_back(curve);
@@ -55,30 +61,67 @@ bool inked(const QImage &image, QPointF place)
 }
 } // namespace
 
-// The legend stands beside the plot area, whatever the number of curves:
-// nothing is drawn between the plot area and the legend, and the area
-// keeps a useful width.
-TEST(StudyFigure, LegendBesideThePlotArea)
+// The legend leaves the plot its room, whatever the number of curves: it
+// takes at most a third of the width beside the plot, or goes below it,
+// and the plot area keeps 60 % of the figure. Nothing is drawn between the
+// plot area and the legend. A crowded legend names each formula's colour
+// and each precision's dash once; curves that do not name their parts are
+// cut short with a count of the rest.
+TEST(StudyFigure, LegendKeepsThePlotItsRoom)
 {
-    const QSize size(900, 560);
-    for (int count : {1, 7, 42}) {
-        SCOPED_TRACE(count);
-        const Figure figure = powerFigure(count);
+    struct Row
+    {
+        QSize size;
+        int count;
+        bool parts;
+        bool below;
+        bool cut; // rows left out, counted in a last row
+    };
+    const Row rows[] = {
+        {{900, 560}, 1, false, false, false}, {{900, 560}, 7, false, false, false},
+        {{900, 560}, 42, false, true, true},  {{900, 560}, 42, true, false, false},
+        {{640, 420}, 42, true, true, false},  {{1600, 900}, 12, false, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.size.width()) + " wide, " + std::to_string(row.count) +
+                     (row.parts ? " curves with parts" : " curves"));
+        const Figure figure = powerFigure(row.count, row.parts);
+        const QSize size = row.size;
         const QRectF area = figurePlotArea(figure, size);
-        EXPECT_GT(area.width(), 200);
-        EXPECT_LT(area.right(), size.width());
+        // 60 % of the figure, or on a small one (whose margins alone take
+        // more) 80 % of what the plot area would be without a legend.
+        const QRectF bare = figurePlotArea(Figure(), size);
+        EXPECT_GE(area.width() * area.height(),
+                  std::min(0.6 * size.width() * size.height(), 0.8 * bare.width() * bare.height()));
+        EXPECT_LE(size.width() - area.right(), size.width() / 3.0);
+        const bool below = size.width() - area.right() < 20;
+        EXPECT_EQ(below, row.below);
         const QImage image = figureImage(figure, size);
-        // A column strip just right of the frame: white along the plot area
-        // (the last decade's label below it may reach across).
-        const int strip = int(area.right()) + 4;
-        for (int y = int(area.top()); y <= int(area.bottom()); ++y)
-            ASSERT_TRUE(white(image.pixel(strip, y))) << "at y = " << y;
-        // The legend is drawn: ink right of the strip.
+        // Beside: a column strip just right of the frame is white along the
+        // plot area, and the legend's ink is right of it. Below: the legend's
+        // ink is under the axis title.
         bool legendInk = false;
-        for (int x = strip + 1; x < size.width() && !legendInk; ++x)
-            for (int y = int(area.top()); y < int(area.top()) + 20; ++y)
-                legendInk |= !white(image.pixel(x, y));
+        if (below) {
+            for (int y = int(area.bottom()) + 48; y < size.height() && !legendInk; ++y)
+                for (int x = int(area.left()); x < int(area.right()); ++x)
+                    legendInk |= !white(image.pixel(x, y));
+        } else {
+            const int strip = int(area.right()) + 4;
+            for (int y = int(area.top()); y <= int(area.bottom()); ++y)
+                ASSERT_TRUE(white(image.pixel(strip, y))) << "at y = " << y;
+            for (int x = strip + 1; x < size.width() && !legendInk; ++x)
+                for (int y = int(area.top()); y < int(area.top()) + 20; ++y)
+                    legendInk |= !white(image.pixel(x, y));
+        }
         EXPECT_TRUE(legendInk);
+        const std::string svg = figureSvg(figure, size);
+        EXPECT_EQ(svg.find(" more</text>") != std::string::npos, row.cut);
+        if (row.parts)
+            for (int k = 0; k < row.count; ++k) {
+                const FigureCurve &curve = figure.curves[std::size_t(k)];
+                EXPECT_NE(svg.find(">" + curve.firstPart + "<"), std::string::npos);
+                EXPECT_NE(svg.find(">" + curve.secondPart + "<"), std::string::npos);
+            }
     }
 }
 
@@ -137,12 +180,24 @@ TEST(StudyFigure, SvgShowsThePngsPicture)
             QPainter painter(&svg);
             renderer.render(&painter);
         }
+        // A pixel differs when no pixel of the other picture within one
+        // pixel of it comes close: a renderer's antialiasing of a frame
+        // line across two pixels is no difference of content.
+        const auto near = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int u = std::clamp(x + dx, 0, size.width() - 1);
+                    const int v = std::clamp(y + dy, 0, size.height() - 1);
+                    if (std::abs(qGray(png.pixel(x, y)) - qGray(svg.pixel(u, v))) <= 96)
+                        return true;
+                }
+            return false;
+        };
         int inkedPng = 0, different = 0;
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
-                const QRgb p = png.pixel(x, y), s = svg.pixel(x, y);
-                inkedPng += !white(p);
-                different += std::abs(qGray(p) - qGray(s)) > 96;
+                inkedPng += !white(png.pixel(x, y));
+                different += !near(x, y);
             }
         }
         EXPECT_GT(inkedPng, 5000);

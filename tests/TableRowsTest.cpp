@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "experiments/Formula.h"
 #include "experiments/Precision.h"
@@ -120,14 +121,34 @@ TEST(TableRows, SelectorsDifferenceWithTheExactWeights)
 }
 
 // The looks come from the rows and tell the rows apart: each precision has
-// its own dash, each formula of one derivative its own colour, each
-// selector its own colour, none of them black or the dark grey of the best
-// h.
+// its own dash and its own colour (at least 3:1 against white), each formula
+// of one derivative its own colour, each selector its own colour, none of
+// them black or the dark grey of the best h. Every colour's kept shade
+// stays at 3:1 against white, for a projector, and differs from the colour.
 TEST(TableRows, LooksTellTheRowsApart)
 {
     std::set<std::array<std::uint8_t, 6>> dashes;
-    for (const PrecisionInfo &row : precisions())
+    std::set<std::tuple<int, int, int>> precisionColours{key(kBlack), key(Rgb{40, 40, 40})};
+    for (const PrecisionInfo &row : precisions()) {
         EXPECT_TRUE(dashes.insert(row.dash.lengths).second) << row.name;
+        EXPECT_TRUE(precisionColours.insert(key(row.colour)).second) << row.name;
+        EXPECT_GE(contrastOnWhite(row.colour), 3) << row.name;
+    }
+    std::vector<Rgb> all;
+    for (const PrecisionInfo &row : precisions())
+        all.push_back(row.colour);
+    for (const Formula &formula : formulas())
+        all.push_back(formula.colour);
+    for (const StepSelector &selector : stepSelectors())
+        all.push_back(selector.colour);
+    for (const Rgb colour : all) {
+        SCOPED_TRACE(std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
+                     std::to_string(colour.blue));
+        EXPECT_GE(contrastOnWhite(keptColour(colour)), 3);
+        EXPECT_LT(contrastOnWhite(keptColour(colour)), 3.6);
+    }
+    EXPECT_NEAR(contrastOnWhite(kBlack), 21, 1E-9);
+    EXPECT_NEAR(contrastOnWhite(Rgb{255, 255, 255}), 1, 1E-9);
     for (const int derivative : {1, 2}) {
         std::set<std::tuple<int, int, int>> colours;
         for (const Formula &formula : formulas())

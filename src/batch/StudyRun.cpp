@@ -182,7 +182,12 @@ void savePlot(const BatchOptions &options, const Study &study,
         drawn.choice.x = x;
         drawn.choice.relative = study.experiments.front().relative;
         drawn.caption = study.caption;
-        drawn.chosen = {study.experiments, study.names, study.styles};
+        drawn.chosen.experiments = study.experiments;
+        drawn.chosen.names = study.names;
+        drawn.chosen.styles = study.styles;
+        for (const Experiment &experiment : study.experiments)
+            drawn.chosen.parts.push_back({std::string(experiment.formula->name),
+                                          std::string(precisionInfo(experiment.precision).name)});
         drawn.overH = curves;
         for (std::size_t c = 0; c < curves.size(); ++c) {
             drawn.figures.push_back(curveFigures(study.experiments[c], x, curves[c]));

@@ -13,9 +13,27 @@
 #include "display/PlotText.h"
 
 namespace {
-// Margins around the plot area and the legend's geometry, in logical pixels.
-constexpr qreal kLeft = 62, kTop = 34, kBottom = 48, kGap = 14, kSample = 30, kLegendPad = 8;
-constexpr int kLabelPixels = 12, kTitlePixels = 14;
+// The margins around the plot area, the legend's geometry and the text
+// sizes at a figure's text scale, in logical pixels.
+struct Room
+{
+    explicit Room(const Figure &figure) : scale(std::clamp(figure.textScale, 0.25, 10.0)) {}
+
+    qreal scale;
+    qreal left = 62 * scale, top = 34 * scale, bottom = 48 * scale, gap = 14 * scale,
+          sample = 30 * scale, pad = 8 * scale;
+    int label = std::max(1, int(std::lround(12 * scale)));
+    int title = std::max(1, int(std::lround(14 * scale)));
+};
+
+// The plot area keeps at least this part of the figure's area with its
+// legend, or this part of what it would have without one (small figures,
+// whose margins alone take more).
+constexpr qreal kLeastPlotShare = 0.6, kLeastShareOfBare = 0.8;
+// The legend beside the plot takes at most this part of the width.
+constexpr qreal kMostLegendShare = 1.0 / 3;
+// A legend sample's grey for a dash pattern that several colours share.
+constexpr Rgb kDashGrey{70, 70, 70};
 
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
 
@@ -59,10 +77,8 @@ QPen curvePen(const CurveStyle &style)
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     }
-    QColor colour = toQColor(style.colour);
-    if (style.faded)
-        colour.setAlpha(80);
-    QPen pen(colour, style.faded ? 1.2 : 1.5);
+    // A kept curve comes in a paler colour of its own (keptColour), thinner.
+    QPen pen(toQColor(style.colour), style.faded ? 1.2 : 1.5);
     const QList<qreal> dashes = dashPattern(style.dash);
     if (!dashes.isEmpty())
         pen.setDashPattern(dashes);
@@ -113,8 +129,9 @@ QPen linePen()
 
 // The sample a legend row shows before its text.
 // None: in a figure that marks failures, a curve that draws nothing (every
-// point failed) has its text only.
-enum class Sample { Curve, Line, Dot, Diamond, Band, BandCentre, Cross, None };
+// point failed) has its text only. Heading: a text over the rows below it
+// (what they share), without a sample's room.
+enum class Sample { Curve, Line, Dot, Diamond, Band, BandCentre, Cross, None, Heading };
 
 struct LegendRow
 {
@@ -139,68 +156,239 @@ void drawMarkShape(QPainter &painter, QPointF at, const QColor &colour, bool hol
     painter.setBrush(Qt::NoBrush);
 }
 
-// The legend: one row per curve that is no model, one "models" row when
-// any model is drawn, a row per vertical line and one per kind of mark; in
-// as many columns as the height needs.
-struct Legend
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+Sample curveSample(const Figure &figure, const FigureCurve &curve)
+{
+    return !figure.markFailures ||
+                   std::any_of(curve.points.begin(), curve.points.end(),
+                               [&](const CurvePoint &point) { return usable(point, figure.logX); })
+               ? Sample::Curve
+               : Sample::None;
+}
+
+// A row per curve that is no model, by its name.
+std::vector<LegendRow> curveRows(const Figure &figure)
 {
     std::vector<LegendRow> rows;
-    int perColumn = 1;
-    int columns = 0;
-    qreal columnWidth = 0;
-    qreal rowHeight = 0;
+    for (const FigureCurve &curve : figure.curves)
+        if (!curve.style.model)
+            rows.push_back({qt(curve.name), curveSample(figure, curve), curve.style});
+    return rows;
+}
 
-    qreal width() const { return columns * columnWidth; }
-};
-
-Legend legendFor(const Figure &figure, QSizeF size)
+// The rows of the present curves with what they share named once: a
+// heading with the shared part and a row per curve with the other ("f′
+// central:", then "binary16: slope 2.00" ...); or, when they share neither
+// and each colour and dash stands for one part, a row per colour and a row
+// per dash. A kept set is one row, by its name's bracketed prefix. Empty
+// when the curves do not name their parts.
+std::optional<std::vector<LegendRow>> sharedPartRows(const Figure &figure)
 {
-    Legend legend;
-    const QFontMetricsF metrics(plotFont(kLabelPixels));
-    bool models = false;
+    std::vector<const FigureCurve *> present;
+    std::vector<LegendRow> rows;
     for (const FigureCurve &curve : figure.curves) {
         if (curve.style.model)
-            models = true;
-        else
-            legend.rows.push_back(
-                {QString::fromStdString(curve.name),
-                 !figure.markFailures || std::any_of(curve.points.begin(), curve.points.end(),
-                                                     [&](const CurvePoint &point) {
-                                                         return usable(point, figure.logX);
-                                                     })
-                     ? Sample::Curve
-                     : Sample::None,
-                 curve.style});
+            continue;
+        if (!curve.style.faded) {
+            if (curve.firstPart.empty() || curve.secondPart.empty())
+                return std::nullopt;
+            present.push_back(&curve);
+            continue;
+        }
+        const std::size_t close = curve.name.find("] ");
+        const QString set = qt(curve.name.substr(0, close == std::string::npos ? 0 : close + 1));
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](const LegendRow &row) { return row.text == set; }))
+            rows.push_back({set, Sample::Curve, curve.style});
     }
-    if (models)
-        legend.rows.push_back({QStringLiteral("models"), Sample::Curve, modelStyle()});
+    if (present.size() < 2)
+        return std::nullopt;
+    const auto allShare = [&](std::string FigureCurve::*part) {
+        return std::all_of(present.begin(), present.end(), [&](const FigureCurve *curve) {
+            return curve->*part == present.front()->*part;
+        });
+    };
+    if (allShare(&FigureCurve::firstPart) || allShare(&FigureCurve::secondPart)) {
+        const bool first = allShare(&FigureCurve::firstPart);
+        rows.push_back({qt(first ? present.front()->firstPart : present.front()->secondPart) + u':',
+                        Sample::Heading,
+                        {}});
+        for (const FigureCurve *curve : present)
+            rows.push_back({qt((first ? curve->secondPart : curve->firstPart) + curve->detail),
+                            curveSample(figure, *curve), curve->style});
+        return rows;
+    }
+    // Colour for the first part, dash for the second: each part must keep
+    // one colour (one dash) over all the curves for the rows to say so.
+    std::vector<LegendRow> colours, dashes;
+    for (const FigureCurve *curve : present) {
+        for (const FigureCurve *other : present)
+            if ((curve->firstPart == other->firstPart &&
+                 !(curve->style.colour == other->style.colour)) ||
+                (curve->secondPart == other->secondPart &&
+                 !(curve->style.dash == other->style.dash)))
+                return std::nullopt;
+        const auto add = [](std::vector<LegendRow> &list, const std::string &text,
+                            CurveStyle style) {
+            if (std::none_of(list.begin(), list.end(),
+                             [&](const LegendRow &row) { return row.text == qt(text); }))
+                list.push_back({qt(text), Sample::Curve, style});
+        };
+        add(colours, curve->firstPart, CurveStyle(curve->style.colour, kSolid));
+        add(dashes, curve->secondPart, CurveStyle(kDashGrey, curve->style.dash));
+    }
+    rows.insert(rows.end(), colours.begin(), colours.end());
+    rows.insert(rows.end(), dashes.begin(), dashes.end());
+    return rows;
+}
+
+// The rows after the curves': one "models" row when any model is drawn, the
+// bands, the failure strip, a row per vertical line and one per kind of
+// mark.
+std::vector<LegendRow> otherRows(const Figure &figure)
+{
+    std::vector<LegendRow> rows;
+    if (std::any_of(figure.curves.begin(), figure.curves.end(),
+                    [](const FigureCurve &curve) { return curve.style.model; }))
+        rows.push_back({QStringLiteral("models"), Sample::Curve, modelStyle()});
     for (const FigureBand &band : figure.bands) {
-        legend.rows.push_back({QString::fromStdString(band.centreName), Sample::BandCentre, {}});
-        legend.rows.push_back({QString::fromStdString(band.name), Sample::Band, {}});
+        rows.push_back({qt(band.centreName), Sample::BandCentre, {}});
+        rows.push_back({qt(band.name), Sample::Band, {}});
     }
     if (!failingCurves(figure).empty())
-        legend.rows.push_back({QStringLiteral("failed (strip at the bottom)"), Sample::Cross, {}});
+        rows.push_back({QStringLiteral("failed (strip at the bottom)"), Sample::Cross, {}});
     for (const FigureLine &line : figure.lines)
-        legend.rows.push_back({QString::fromStdString(line.name), Sample::Line, {}});
+        rows.push_back({qt(line.name), Sample::Line, {}});
     const auto hasMark = [&](bool hollow) {
         return std::any_of(figure.marks.begin(), figure.marks.end(),
                            [&](const FigureMark &mark) { return mark.hollow == hollow; });
     };
     if (hasMark(false))
-        legend.rows.push_back({QStringLiteral("best h (measured)"), Sample::Dot, {}});
+        rows.push_back({QStringLiteral("best h (measured)"), Sample::Dot, {}});
     if (hasMark(true))
-        legend.rows.push_back({QStringLiteral("optimum h (models)"), Sample::Diamond, {}});
+        rows.push_back({QStringLiteral("optimum h (models)"), Sample::Diamond, {}});
+    return rows;
+}
+
+// The legend's rows laid out: beside the plot area in columns (as many
+// rows a column as its height holds), or below it flowing in lines across
+// its width, each row as wide as its text (elided to the width).
+struct Legend
+{
+    std::vector<LegendRow> rows;
+    bool below = false;
+    // Each row's top left corner from the legend's, and the room of its
+    // sample and text.
+    std::vector<QPointF> places;
+    std::vector<qreal> widths;
+    qreal rowHeight = 0;
+    QSizeF extent;
+
+    bool empty() const { return rows.empty(); }
+};
+
+Legend arrange(std::vector<LegendRow> rows, const Room &room, QSizeF size, bool below)
+{
+    Legend legend;
+    legend.rows = std::move(rows);
+    legend.below = below;
     if (legend.rows.empty())
         return legend;
-    qreal widest = 0;
+    const QFontMetricsF metrics(plotFont(room.label));
+    legend.rowHeight = metrics.height() + (below ? 1 : 3) * room.scale;
+    std::vector<qreal> natural;
     for (const LegendRow &row : legend.rows)
-        widest = std::max(widest, metrics.horizontalAdvance(row.text));
-    const int count = int(legend.rows.size());
-    legend.rowHeight = metrics.height() + 3;
-    legend.perColumn = std::max(1, int((size.height() - kTop - kBottom) / legend.rowHeight));
-    legend.columns = (count + legend.perColumn - 1) / legend.perColumn;
-    legend.columnWidth = kSample + 6 + widest + kLegendPad;
+        natural.push_back(metrics.horizontalAdvance(row.text) + room.pad +
+                          (row.sample == Sample::Heading ? 0 : room.sample + 6));
+    if (below) {
+        const qreal across = std::max<qreal>(size.width() - room.left - room.gap, 1);
+        QPointF at(0, 0);
+        for (const qreal width : natural) {
+            const qreal w = std::min(width + room.pad / 2, across);
+            if (at.x() > 0 && at.x() + w > across)
+                at = QPointF(0, at.y() + legend.rowHeight);
+            legend.places.push_back(at);
+            legend.widths.push_back(w);
+            at.rx() += w;
+        }
+        legend.extent = QSizeF(across, at.y() + legend.rowHeight);
+    } else {
+        const int perColumn =
+            std::max(1, int((size.height() - room.top - room.bottom) / legend.rowHeight));
+        qreal x = 0;
+        for (std::size_t from = 0; from < natural.size(); from += std::size_t(perColumn)) {
+            const std::size_t to = std::min(natural.size(), from + std::size_t(perColumn));
+            const qreal width = *std::max_element(natural.begin() + qsizetype(from),
+                                                  natural.begin() + qsizetype(to));
+            for (std::size_t k = from; k < to; ++k) {
+                legend.places.push_back(QPointF(x, qreal(k - from) * legend.rowHeight));
+                legend.widths.push_back(width);
+            }
+            x += width;
+        }
+        legend.extent =
+            QSizeF(x, std::min<qreal>(qreal(natural.size()), perColumn) * legend.rowHeight);
+    }
     return legend;
+}
+
+QRectF plotAreaWith(const Figure &figure, const Room &room, const Legend &legend, QSizeF size)
+{
+    const qreal right =
+        std::max({legend.below || legend.empty() ? 0 : room.gap + legend.extent.width(),
+                  qreal(figure.legendWidth), room.gap});
+    const qreal under = legend.below && !legend.empty() ? legend.extent.height() + room.pad : 0;
+    // On whole pixels, so that the frame is as sharp in every picture.
+    const qreal left = std::round(room.left), top = std::round(room.top);
+    return QRectF(left, top, std::max<qreal>(std::floor(size.width() - left - right), 10),
+                  std::max<qreal>(std::floor(size.height() - top - room.bottom - under), 10));
+}
+
+// The first of these that leaves the plot its room: every curve named
+// beside the plot, below it, the shared parts named once beside, below,
+// and at last as many rows below as fit with a "… N more" row.
+Legend legendFor(const Figure &figure, QSizeF size)
+{
+    const Room room(figure);
+    const std::vector<LegendRow> others = otherRows(figure);
+    const auto withOthers = [&](std::vector<LegendRow> rows) {
+        rows.insert(rows.end(), others.begin(), others.end());
+        return rows;
+    };
+    const auto share = [&](const QRectF &area) { return area.width() * area.height(); };
+    const qreal bare = share(plotAreaWith(figure, room, Legend(), size));
+    const qreal least =
+        std::min(kLeastPlotShare * size.width() * size.height(), kLeastShareOfBare * bare);
+    const auto fits = [&](const Legend &legend) {
+        if (!legend.below && !legend.empty() &&
+            room.gap + legend.extent.width() > size.width() * kMostLegendShare)
+            return false;
+        return share(plotAreaWith(figure, room, legend, size)) >= least;
+    };
+    std::vector<std::vector<LegendRow>> candidates{withOthers(curveRows(figure))};
+    if (std::optional<std::vector<LegendRow>> shared = sharedPartRows(figure))
+        candidates.push_back(withOthers(std::move(*shared)));
+    for (const std::vector<LegendRow> &rows : candidates)
+        for (const bool below : {false, true}) {
+            Legend legend = arrange(rows, room, size, below);
+            if (fits(legend))
+                return legend;
+        }
+    std::vector<LegendRow> rows = candidates.back();
+    const std::size_t all = rows.size();
+    for (std::size_t kept = all; kept-- > 1;) {
+        rows.resize(kept);
+        std::vector<LegendRow> cut = rows;
+        cut.push_back({QStringLiteral("\u2026 %1 more").arg(all - kept), Sample::None, {}});
+        Legend legend = arrange(std::move(cut), room, size, true);
+        if (fits(legend))
+            return legend;
+    }
+    return Legend();
 }
 
 struct Axes
@@ -230,6 +418,10 @@ Axes axesFor(const Figure &figure, QSizeF size)
     Axes axes;
     axes.area = figurePlotArea(figure, size);
     axes.logX = figure.logX;
+    if (figure.emptyFrom < figure.emptyTo) {
+        axes.xLow = figure.emptyFrom;
+        axes.xHigh = figure.emptyTo;
+    }
     double xLow = INFINITY, xHigh = -INFINITY, eLow = INFINITY, eHigh = -INFINITY;
     for (const FigureCurve &curve : figure.curves) {
         for (const CurvePoint &point : curve.points) {
@@ -290,64 +482,108 @@ double linearStep(double span, qreal pixels, qreal room)
     }
 }
 
+// The steps of decades between grid lines and between labels: grid lines
+// at most kMostGridLines a side, labels on grid lines only, `room` pixels
+// apart at `spacing` pixels a decade.
+constexpr int kMostGridLines = 12;
+
+std::pair<int, int> decadeSteps(int decades, qreal spacing, qreal room)
+{
+    const int grid = labelStep(1, double(decades) / kMostGridLines);
+    int label = std::max(grid, labelStep(spacing, room));
+    while (label % grid != 0)
+        label = labelStep(1, label + 1);
+    return {grid, label};
+}
+
+int floorMod(int value, int step)
+{
+    const int r = value % step;
+    return r < 0 ? r + step : r;
+}
+
 void drawAxes(QPainter &painter, const Figure &figure, const Axes &axes)
 {
+    const Room room(figure);
     const QRectF &area = axes.area;
-    painter.setFont(plotFont(kLabelPixels));
+    painter.setFont(plotFont(room.label));
     const QFontMetricsF metrics(painter.font());
+    const qreal tick = 4 * room.scale;
 
-    // Ticks across: whole decades, or a linear step.
-    std::vector<std::pair<double, QString>> ticks;
+    // Ticks across: whole decades, or a linear step. Each tick has its grid
+    // line and perhaps a label; a decade between grid lines has a short
+    // tick only while they are few.
+    struct Tick
+    {
+        double at;
+        bool grid;
+        QString label;
+    };
+    std::vector<Tick> ticks;
     if (axes.logX) {
         const int first = int(std::ceil(axes.xLow - 1e-9));
         const int last = int(std::floor(axes.xHigh + 1e-9));
-        const int step = labelStep(area.width() / (axes.xHigh - axes.xLow),
-                                   metrics.horizontalAdvance(QStringLiteral("1E-16")) + 8);
+        const auto [grid, label] =
+            decadeSteps(last - first, area.width() / (axes.xHigh - axes.xLow),
+                        metrics.horizontalAdvance(QStringLiteral("1E-16")) + 8 * room.scale);
         for (int k = first; k <= last; ++k)
-            ticks.push_back({k, k % step == 0 ? QString::fromStdString(decadeText(k)) : QString()});
+            if (floorMod(k, grid) == 0 || last - first <= 6 * kMostGridLines)
+                ticks.push_back({double(k), floorMod(k, grid) == 0,
+                                 floorMod(k, label) == 0 ? qt(decadeText(k)) : QString()});
     } else {
-        const double step = linearStep(axes.xHigh - axes.xLow, area.width(),
-                                       metrics.horizontalAdvance(QStringLiteral("-0.000")) + 16);
+        const double step =
+            linearStep(axes.xHigh - axes.xLow, area.width(),
+                       metrics.horizontalAdvance(QStringLiteral("-0.000")) + 16 * room.scale);
         const double first = std::ceil(axes.xLow / step - 1e-9);
         for (double k = first; k * step <= axes.xHigh + step * 1e-9; ++k)
-            ticks.push_back({k * step, QString::fromStdString(
-                                           linearTickText(k * step, step, figure.separator))});
+            ticks.push_back({k * step, true, qt(linearTickText(k * step, step, figure.separator))});
     }
-    const int eStep = labelStep(area.height() / (axes.eHigh - axes.eLow), metrics.height() + 2);
+    const int decades = axes.eHigh - axes.eLow;
+    const auto [eGrid, eLabel] =
+        decadeSteps(decades, area.height() / decades, metrics.height() + 2 * room.scale);
 
     painter.setPen(QPen(kGrid, 1));
-    for (const auto &tick : ticks)
-        painter.drawLine(QPointF(axes.xOfAxis(tick.first), area.top()),
-                         QPointF(axes.xOfAxis(tick.first), area.bottom()));
+    for (const Tick &t : ticks)
+        if (t.grid)
+            painter.drawLine(QPointF(axes.xOfAxis(t.at), area.top()),
+                             QPointF(axes.xOfAxis(t.at), area.bottom()));
     for (int e = axes.eLow; e <= axes.eHigh; ++e)
-        painter.drawLine(QPointF(area.left(), axes.yOf(e)), QPointF(area.right(), axes.yOf(e)));
+        if (floorMod(e, eGrid) == 0)
+            painter.drawLine(QPointF(area.left(), axes.yOf(e)), QPointF(area.right(), axes.yOf(e)));
 
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(area);
-    for (const auto &[u, label] : ticks) {
-        const qreal x = axes.xOfAxis(u);
-        painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
-        if (!label.isEmpty())
-            painter.drawText(QRectF(x - 40, area.bottom() + 5, 80, metrics.height()),
-                             Qt::AlignHCenter | Qt::AlignTop, label);
+    for (const Tick &t : ticks) {
+        const qreal x = axes.xOfAxis(t.at);
+        painter.drawLine(QPointF(x, area.bottom()),
+                         QPointF(x, area.bottom() + (t.grid ? tick : tick / 2)));
+        if (!t.label.isEmpty())
+            painter.drawText(QRectF(x - 40 * room.scale, area.bottom() + tick + 1, 80 * room.scale,
+                                    metrics.height()),
+                             Qt::AlignHCenter | Qt::AlignTop, t.label);
     }
     for (int e = axes.eLow; e <= axes.eHigh; ++e) {
-        const qreal y = axes.yOf(e);
-        painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
-        if (e % eStep != 0)
+        const bool grid = floorMod(e, eGrid) == 0;
+        if (!grid && decades > 6 * kMostGridLines)
             continue;
-        painter.drawText(QRectF(0, y - metrics.height() / 2, area.left() - 6, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(decadeText(e)));
+        const qreal y = axes.yOf(e);
+        painter.drawLine(QPointF(area.left() - (grid ? tick : tick / 2), y),
+                         QPointF(area.left(), y));
+        if (floorMod(e, eLabel) != 0)
+            continue;
+        painter.drawText(
+            QRectF(0, y - metrics.height() / 2, area.left() - tick - 2, metrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, qt(decadeText(e)));
     }
     // Axis titles: across under the labels, up beside the error labels.
-    painter.drawText(QRectF(area.left(), area.bottom() + 6 + metrics.height(), area.width(),
-                            metrics.height() + 4),
-                     Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(figure.xTitle));
+    painter.drawText(QRectF(area.left(), area.bottom() + tick + 2 + metrics.height(), area.width(),
+                            metrics.height() + tick),
+                     Qt::AlignHCenter | Qt::AlignTop, qt(figure.xTitle));
     painter.save();
     painter.translate(2, area.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-area.height() / 2, 0, area.height(), metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(figure.yTitle));
+                     Qt::AlignHCenter | Qt::AlignTop, qt(figure.yTitle));
     painter.restore();
 }
 
@@ -500,53 +736,80 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
     painter.restore();
 }
 
-void drawLegend(QPainter &painter, const Legend &legend, const Axes &axes)
+void drawLegend(QPainter &painter, const Room &room, const Legend &legend, const Axes &axes)
 {
-    if (legend.columns == 0)
+    if (legend.empty())
         return;
     painter.save();
-    painter.setFont(plotFont(kLabelPixels));
+    painter.setFont(plotFont(room.label));
     const QFontMetricsF metrics(painter.font());
-    const qreal left = axes.area.right() + kGap;
+    const QPointF origin = legend.below
+                               ? QPointF(axes.area.left(), axes.area.bottom() + room.bottom)
+                               : QPointF(axes.area.right() + room.gap, axes.area.top());
+    const qreal sample = room.sample, half = sample / 2, mark = 6 * room.scale;
     const std::vector<LegendRow> &rows = legend.rows;
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        const int column = int(k) / legend.perColumn, row = int(k) % legend.perColumn;
-        const qreal x = left + column * legend.columnWidth;
-        const qreal y = axes.area.top() + row * legend.rowHeight + legend.rowHeight / 2;
+        const qreal x = origin.x() + legend.places[k].x();
+        const qreal y = origin.y() + legend.places[k].y() + legend.rowHeight / 2;
         painter.setRenderHint(QPainter::Antialiasing, true);
         switch (rows[k].sample) {
         case Sample::Curve:
             painter.setPen(curvePen(rows[k].style));
-            painter.drawLine(QPointF(x, y), QPointF(x + kSample, y));
+            painter.drawLine(QPointF(x, y), QPointF(x + sample, y));
             break;
         case Sample::Line:
             painter.setPen(linePen());
-            painter.drawLine(QPointF(x + kSample / 2, y - 6), QPointF(x + kSample / 2, y + 6));
+            painter.drawLine(QPointF(x + half, y - mark), QPointF(x + half, y + mark));
             break;
         case Sample::Band:
-            painter.fillRect(QRectF(x, y - 5, kSample, 10), kBandFill);
+            painter.fillRect(QRectF(x, y - 5 * room.scale, sample, 10 * room.scale), kBandFill);
             break;
         case Sample::BandCentre:
             painter.setPen(bandCentrePen());
-            painter.drawLine(QPointF(x, y), QPointF(x + kSample, y));
+            painter.drawLine(QPointF(x, y), QPointF(x + sample, y));
             break;
         case Sample::Cross:
-            drawCross(painter, QPointF(x + kSample / 2, y), Qt::darkGray);
+            drawCross(painter, QPointF(x + half, y), Qt::darkGray);
             break;
         case Sample::None:
+        case Sample::Heading:
             break;
         case Sample::Dot:
         case Sample::Diamond:
-            drawMarkShape(painter, QPointF(x + kSample / 2, y), Qt::darkGray,
+            drawMarkShape(painter, QPointF(x + half, y), Qt::darkGray,
                           rows[k].sample == Sample::Diamond);
             break;
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(Qt::black, 1));
-        painter.drawText(QRectF(x + kSample + 6, y - metrics.height() / 2,
-                                legend.columnWidth - kSample - 6, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, rows[k].text);
+        const qreal textLeft = rows[k].sample == Sample::Heading ? x : x + sample + 6;
+        const qreal room_ = legend.widths[k] - (textLeft - x) - room.pad / 2;
+        painter.drawText(QRectF(textLeft, y - metrics.height() / 2, room_, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(rows[k].text, Qt::ElideRight, room_));
     }
+    painter.restore();
+}
+
+// Why nothing is drawn, in grey in the middle of the plot area.
+void drawEmptyText(QPainter &painter, const Figure &figure, const Axes &axes)
+{
+    if (figure.emptyText.empty())
+        return;
+    const auto drawn = [&](const std::vector<CurvePoint> &points) {
+        return std::any_of(points.begin(), points.end(),
+                           [&](const CurvePoint &point) { return usable(point, figure.logX); });
+    };
+    if (std::any_of(figure.curves.begin(), figure.curves.end(),
+                    [&](const FigureCurve &curve) { return drawn(curve.points); }) ||
+        std::any_of(figure.bands.begin(), figure.bands.end(),
+                    [&](const FigureBand &band) { return drawn(band.centre); }))
+        return;
+    painter.save();
+    painter.setFont(plotFont(Room(figure).label));
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawText(axes.area.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                     qt(figure.emptyText));
     painter.restore();
 }
 } // namespace
@@ -564,29 +827,30 @@ qreal failureStripY(const QRectF &area, int row)
 qreal figureLegendWidth(const Figure &figure, QSizeF size)
 {
     const Legend legend = legendFor(figure, size);
-    return legend.columns > 0 ? kGap + legend.width() : 0;
+    return !legend.empty() && !legend.below ? Room(figure).gap + legend.extent.width() : 0;
 }
 
 QRectF figurePlotArea(const Figure &figure, QSizeF size)
 {
-    const qreal right =
-        std::max({figureLegendWidth(figure, size), qreal(figure.legendWidth), kGap});
-    return QRectF(kLeft, kTop, std::max<qreal>(size.width() - kLeft - right, 10),
-                  std::max<qreal>(size.height() - kTop - kBottom, 10));
+    return plotAreaWith(figure, Room(figure), legendFor(figure, size), size);
 }
 
 void paintFigure(QPainter &painter, const Figure &figure, QSizeF size)
 {
+    const Room room(figure);
     const Axes axes = axesFor(figure, size);
     painter.save();
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setPen(QPen(Qt::black, 1));
-    painter.setFont(plotFont(kTitlePixels, true));
-    painter.drawText(QRectF(0, 6, size.width(), kTop - 10), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::fromStdString(figure.title));
+    painter.setFont(plotFont(room.title, true));
+    const QFontMetricsF metrics(painter.font());
+    painter.drawText(QRectF(6, 6 * room.scale, size.width() - 12, room.top - 10 * room.scale),
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     metrics.elidedText(qt(figure.title), Qt::ElideRight, size.width() - 12));
     drawAxes(painter, figure, axes);
     drawCurves(painter, figure, axes);
-    drawLegend(painter, legendFor(figure, size), axes);
+    drawEmptyText(painter, figure, axes);
+    drawLegend(painter, room, legendFor(figure, size), axes);
     painter.restore();
 }
 

@@ -44,6 +44,11 @@ struct FigureCurve
     std::string name; // the legend's text (UTF-8)
     std::vector<CurvePoint> points;
     CurveStyle style;
+    // What the curve is, in two parts and what follows them in its name
+    // ("f′ central", "binary64", ": slope 2.00"), so that a crowded legend
+    // can name a shared part once, or a colour and a dash each once. Empty
+    // parts: the curve is only ever listed by its name.
+    std::string firstPart = {}, secondPart = {}, detail = {};
 };
 
 // A point marked on a curve in its colour: a filled dot (a measured best
@@ -99,18 +104,26 @@ struct Figure
     // for it is this many times its size at 1: a projector's 150 %, a
     // handout's font size.
     double textScale = 1;
+    // The range across drawn when no curve has a point to draw (log10 h or
+    // x), and why nothing is drawn, said in the plot area.
+    double emptyFrom = -16, emptyTo = 0;
+    std::string emptyText;
 };
 
 // A row's colour as the figures paint it.
 QColor toQColor(Rgb colour);
 
 // The width the figure's legend takes beside the plot area at this size
-// (its gap included; 0 without a legend), before legendWidth widens it.
+// (its gap included; 0 without a legend or with the legend below the plot),
+// before legendWidth widens it.
 qreal figureLegendWidth(const Figure &figure, QSizeF size);
 
 // The plot area of a figure of the given size (logical pixels): room for the
 // title above, the error labels left, the x labels and title below, and the
-// legend's columns on the right.
+// legend. The legend stands in columns on the right while it takes at most a
+// third of the width; else it goes below the plot, then names shared parts
+// once, then is cut short ("… 5 more"), so that the plot area keeps at least
+// 60 % of the figure.
 QRectF figurePlotArea(const Figure &figure, QSizeF size);
 
 // Paints the figure into a rectangle of the given size at the painter's

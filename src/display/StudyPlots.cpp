@@ -6,13 +6,14 @@
 #include <cstdio>
 
 #include "compute/Sweep.h"
+#include "display/FigureNumber.h"
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
 
 namespace {
 std::string shortNumber(double value, char separator)
 {
-    return Format("%1.1e", {value}, separator);
+    return figureNumber(value, separator);
 }
 
 std::string derivativeText(int derivative)
@@ -37,6 +38,7 @@ std::vector<CurvePoint> modelPoints(const std::vector<CurvePoint> &curve, const 
 CurveStyle fadedStyle(CurveStyle style)
 {
     style.faded = true;
+    style.colour = keptColour(style.colour);
     return style;
 }
 
@@ -51,20 +53,27 @@ CurveStyle modelStyle()
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice)
 {
     StudyExperiments chosen;
+    std::vector<const Formula *> ticked;
     for (const Formula &formula : formulas()) {
         const bool derivativeOn =
             formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative;
-        if (!derivativeOn || std::find(choice.formulas.begin(), choice.formulas.end(),
-                                       formula.id) == choice.formulas.end())
-            continue;
-        for (const Precision precision : choice.precisions) {
-            chosen.experiments.push_back({function, &formula, precision, choice.relative});
-            chosen.names.push_back(derivativeText(formula.derivative) + " " +
-                                   std::string(formula.name) + ", " +
-                                   std::string(precisionInfo(precision).name));
-            chosen.styles.push_back({formula.colour, precisionInfo(precision).dash});
-        }
+        if (derivativeOn && std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
+                                choice.formulas.end())
+            ticked.push_back(&formula);
     }
+    // One formula in several precisions: the colour tells the precision
+    // (the dash still does too, for greyscale); else it tells the formula.
+    const bool colourByPrecision = ticked.size() == 1 && choice.precisions.size() > 1;
+    for (const Formula *formula : ticked)
+        for (const Precision precision : choice.precisions) {
+            const PrecisionInfo &info = precisionInfo(precision);
+            chosen.experiments.push_back({function, formula, precision, choice.relative});
+            chosen.parts.push_back(
+                {derivativeText(formula->derivative) + " " + std::string(formula->name),
+                 std::string(info.name)});
+            chosen.names.push_back(chosen.parts.back().first + ", " + chosen.parts.back().second);
+            chosen.styles.push_back({colourByPrecision ? info.colour : formula->colour, info.dash});
+        }
     return chosen;
 }
 
@@ -141,6 +150,38 @@ void addKept(Figure &figure, const StudyCurves &now, const std::vector<KeptCurve
                 {prefix + set.chosen.names[c], curves[c].points, fadedStyle(set.chosen.styles[c])});
     }
 }
+
+// A present curve with the parts of its name.
+FigureCurve presentCurve(const StudyCurves &now, std::size_t c, std::vector<CurvePoint> points,
+                         std::string detail)
+{
+    FigureCurve curve{now.chosen.names[c] + detail, std::move(points), now.chosen.styles[c]};
+    if (c < now.chosen.parts.size()) {
+        curve.firstPart = now.chosen.parts[c].first;
+        curve.secondPart = now.chosen.parts[c].second;
+        curve.detail = std::move(detail);
+    }
+    return curve;
+}
+
+// The range across an empty figure keeps, and why nothing is drawn.
+void sayWhyEmpty(Figure &figure, const StudyCurves &now, bool overH)
+{
+    const StudyChoice &choice = now.choice;
+    if (overH) {
+        figure.emptyFrom = std::log10(choice.hFrom);
+        figure.emptyTo = std::log10(choice.hTo);
+    } else {
+        figure.emptyFrom = choice.x0;
+        figure.emptyTo = choice.x1;
+    }
+    if (choice.precisions.empty())
+        figure.emptyText = "nothing to draw: no precision ticked";
+    else if (now.chosen.experiments.empty())
+        figure.emptyText = "nothing to draw: no formula ticked";
+    else
+        figure.emptyText = "nothing to draw: every point failed";
+}
 } // namespace
 
 Figure studyHFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
@@ -166,20 +207,21 @@ Figure studyHFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
     addKept(figure, now, kept, separator, true);
     for (std::size_t c = 0; c < now.overH.size(); ++c) {
         const CurveFigures &f = now.figures[c];
-        std::string name = now.chosen.names[c];
+        std::string detail;
         if (f.slope)
-            name += ": slope " + Format("%1.2f", {f.slope->slope}, separator);
+            detail += ": slope " + Format("%1.2f", {f.slope->slope}, separator);
         if (f.best.index >= 0) {
-            name +=
+            detail +=
                 (f.slope ? ", " : ": ") + std::string("best h ") + shortNumber(f.best.h, separator);
             figure.marks.push_back({f.best.h, f.best.error, now.chosen.styles[c].colour, false});
         }
         if (now.choice.models && f.modelH && f.modelError)
             figure.marks.push_back({*f.modelH, *f.modelError, now.chosen.styles[c].colour, true});
-        figure.curves.push_back({name, now.overH[c].points, now.chosen.styles[c]});
+        figure.curves.push_back(presentCurve(now, c, now.overH[c].points, detail));
     }
     if (meshH)
         figure.lines.push_back({*meshH, "Mesh h = " + FloatToStr(*meshH, separator)});
+    sayWhyEmpty(figure, now, true);
     return figure;
 }
 
@@ -194,8 +236,9 @@ Figure studyXFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
     figure.separator = separator;
     addKept(figure, now, kept, separator, false);
     for (std::size_t c = 0; c < now.along.size(); ++c)
-        figure.curves.push_back({now.chosen.names[c], now.along[c].points, now.chosen.styles[c]});
+        figure.curves.push_back(presentCurve(now, c, now.along[c].points, {}));
     figure.lines.push_back({now.choice.x, "x = " + FloatToStr(now.choice.x, separator)});
+    sayWhyEmpty(figure, now, false);
     return figure;
 }
 
@@ -240,27 +283,37 @@ std::string studyReadout(const Figure &figure, int index, char separator)
     const FigureCurve *first = firstMeasured(figure);
     if (!first || index < 0 || index >= int(first->points.size()))
         return {};
-    std::string text = figure.xTitle + " = " + FloatToStr(first->points[index].at, separator) + ":";
+    const double across = first->points[index].at;
+    std::string text = figure.xTitle + " = " + shortNumber(across, separator) + ":";
     bool any = false;
-    for (const FigureBand &band : figure.bands) {
-        if (index >= int(band.centre.size()))
-            continue;
-        const CurvePoint &point = band.centre[index];
+    const auto add = [&](const std::string &name, const CurvePoint &point) {
         text.append(any ? "; " : " ")
-            .append(band.centreName)
+            .append(name)
             .append(" ")
             .append(point.failed ? std::string("failed") : shortNumber(point.error, separator));
         any = true;
-    }
-    for (const FigureCurve &curve : figure.curves) {
-        if (curve.style.model || curve.style.faded || index >= int(curve.points.size()))
-            continue;
-        const CurvePoint &point = curve.points[index];
-        const std::string name = curve.name.substr(0, curve.name.find(':'));
-        text += std::string(any ? "; " : " ") + name + " " +
-                (point.failed ? std::string("failed") : shortNumber(point.error, separator));
-        any = true;
-    }
+    };
+    for (const FigureBand &band : figure.bands)
+        if (index < int(band.centre.size()))
+            add(band.centreName, band.centre[index]);
+    // The present curves, then the kept ones that have a point at the same
+    // place across.
+    for (const bool faded : {false, true})
+        for (const FigureCurve &curve : figure.curves) {
+            if (curve.style.model || curve.style.faded != faded)
+                continue;
+            const std::string name = curve.name.substr(0, curve.name.find(':'));
+            if (!faded) {
+                if (index < int(curve.points.size()))
+                    add(name, curve.points[index]);
+                continue;
+            }
+            const auto at =
+                std::find_if(curve.points.begin(), curve.points.end(),
+                             [&](const CurvePoint &point) { return point.at == across; });
+            if (at != curve.points.end())
+                add(name, *at);
+        }
     return text;
 }
 
@@ -317,11 +370,7 @@ std::string studyCsv(const Figure &figure)
             out += c == '"' ? std::string("\"\"") : std::string(1, c);
         return out + "\"";
     };
-    const auto number = [](double value) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.17g", value);
-        return std::string(text);
-    };
+    const auto number = [](double value) { return copiedNumber(value); };
     // A band's centre, low and high edge come first, over the same points.
     std::string csv = quoted(figure.xTitle);
     for (const FigureBand &band : figure.bands)

@@ -35,10 +35,14 @@ struct StudyChoice
 
 // The experiments of a choice with their legend names ("central, x87") and
 // styles: the colour follows the formula's row, the dash the precision, so a
-// curve keeps its look when others are switched on or off.
+// curve keeps its look when others are switched on or off; with one formula
+// in several precisions the colour follows the precision's row.
 struct StudyExperiments
 {
     std::vector<Experiment> experiments;
+    // The formula's and the precision's part of each name ("f′ central",
+    // "binary64").
+    std::vector<std::pair<std::string, std::string>> parts;
     std::vector<std::string> names;
     std::vector<CurveStyle> styles;
 };

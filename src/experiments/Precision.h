@@ -61,6 +61,8 @@ struct PrecisionInfo
     std::string_view caption;
     // The dash of its curves in the error study's figures.
     Dash dash;
+    // Their colour where the colour tells the precision.
+    Rgb colour;
 };
 
 // All precisions, in the order of the enum.
