@@ -77,6 +77,25 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
     return chosen;
 }
 
+int judgedCurve(const StudyExperiments &chosen, const std::string &judged)
+{
+    const auto named = std::find(chosen.names.begin(), chosen.names.end(), judged);
+    if (!judged.empty() && named != chosen.names.end())
+        return int(named - chosen.names.begin());
+    int best = -1;
+    // binary64 first: what most programs compute in; then the most bits.
+    const auto rank = [](Precision precision) {
+        return precision == Precision::Binary64    ? 1000
+               : precision == Precision::Binary128 ? -1
+                                                   : precisionInfo(precision).significandBits;
+    };
+    for (std::size_t c = 0; c < chosen.experiments.size(); ++c)
+        if (best < 0 || rank(chosen.experiments[c].precision) >
+                            rank(chosen.experiments[std::size_t(best)].precision))
+            best = int(c);
+    return best;
+}
+
 StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice,
                          const std::atomic<bool> *cancel, unsigned threads)
 {

@@ -49,6 +49,11 @@ struct StudyExperiments
 
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice);
 
+// The curve the step selectors are judged on: the one named `judged`; else
+// (empty or no longer computed) the first in binary64, else the first in
+// the highest precision below binary128, else the first; -1 when none.
+int judgedCurve(const StudyExperiments &chosen, const std::string &judged);
+
 // The computed study: the curves over h at x, their figures and models, and
 // the curves along x at alongH.
 struct StudyCurves

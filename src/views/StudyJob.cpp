@@ -6,12 +6,13 @@
 #include "platform/FloatControl.h"
 #include "platform/NumberText.h"
 
-std::string selectorInputs(const StudyCurves &curves, int n,
+std::string selectorInputs(const StudyCurves &curves, const std::string &judged, int n,
                            const std::vector<const StepSelector *> &selectors)
 {
     const StudyChoice &study = curves.choice;
+    const int judgedIndex = judgedCurve(curves.chosen, judged);
     const std::string name =
-        curves.chosen.names.empty() ? "no formula chosen" : curves.chosen.names.front();
+        judgedIndex < 0 ? "no formula chosen" : curves.chosen.names[std::size_t(judgedIndex)];
     std::string inputs = curves.caption + '\n' + name + '\n' + std::to_string(study.relative) +
                          '\n' + FloatToStr(study.x0, '.') + '\n' + FloatToStr(study.x1, '.') +
                          '\n' + std::to_string(n);
@@ -21,20 +22,21 @@ std::string selectorInputs(const StudyCurves &curves, int n,
 }
 
 namespace {
-// The selector study of the curves' first experiment, as
+// The selector study of the judged curve's experiment, as
 // computeSelectorCurves forms it but cancellable and on `threads` threads;
 // an empty one when no formula is chosen, an incomplete one (dropped by the
 // caller) when cancelled.
-SelectorCurves judgeFirstCurve(const StudyCurves &curves, int n,
-                               const std::vector<const StepSelector *> &selectors,
-                               const std::atomic<bool> &cancel, unsigned threads)
+SelectorCurves judgeCurve(const StudyCurves &curves, const std::string &name, int n,
+                          const std::vector<const StepSelector *> &selectors,
+                          const std::atomic<bool> &cancel, unsigned threads)
 {
     const StudyChoice &study = curves.choice;
-    if (curves.chosen.experiments.empty())
+    const int c = judgedCurve(curves.chosen, name);
+    if (c < 0)
         return {curves.caption, "no formula chosen", {}, {}, {}};
-    SelectorCurves judged{curves.caption, curves.chosen.names.front(), selectors, {}, {}};
-    judged.points = judgeSelectorsAlongX(curves.chosen.experiments.front(), study.x0, study.x1, n,
-                                         selectors, &cancel, threads);
+    SelectorCurves judged{curves.caption, curves.chosen.names[std::size_t(c)], selectors, {}, {}};
+    judged.points = judgeSelectorsAlongX(curves.chosen.experiments[std::size_t(c)], study.x0,
+                                         study.x1, n, selectors, &cancel, threads);
     if (!cancel.load())
         judged.summary = summarizeSelectors(judged.points, selectors);
     return judged;
@@ -53,7 +55,7 @@ std::optional<StudyResult> runStudyJob(const StudyJob &job, const std::atomic<bo
         head.caption = job.function->caption();
         head.chosen = studyExperiments(*job.function, job.choice);
     }
-    result.selectorInputs = selectorInputs(head, job.selectorIntervals, job.selectors);
+    result.selectorInputs = selectorInputs(head, job.judged, job.selectorIntervals, job.selectors);
     const bool judge = job.judge && result.selectorInputs != job.selectorInputs;
     std::exception_ptr failure;
     std::thread selectors;
@@ -62,8 +64,8 @@ std::optional<StudyResult> runStudyJob(const StudyJob &job, const std::atomic<bo
         selectors = std::thread([&, control] {
             control.apply();
             try {
-                result.selectors = judgeFirstCurve(head, job.selectorIntervals, job.selectors,
-                                                   cancel, job.threads);
+                result.selectors = judgeCurve(head, job.judged, job.selectorIntervals,
+                                              job.selectors, cancel, job.threads);
             } catch (...) {
                 failure = std::current_exception();
             }

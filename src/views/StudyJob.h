@@ -10,8 +10,8 @@
 
 // One computation the error study window asks for, done away from the
 // window's thread: the study of a function and a choice (when they
-// changed), then the step selectors judged along x for the study's first
-// curve (when their inputs changed).
+// changed), then the step selectors judged along x for one of the study's
+// curves (when their inputs changed).
 struct StudyJob
 {
     // The function and choice to compute; empty to keep `curves`.
@@ -25,6 +25,8 @@ struct StudyJob
     std::vector<const StepSelector *> selectors;
     int selectorIntervals = 200;
     bool judge = true;
+    // The name of the curve to judge; empty for the usual one (judgedCurve).
+    std::string judged;
     // The inputs of the selector study shown now: equal ones skip the work.
     std::string selectorInputs;
     // Threads for the study's curves.
@@ -40,9 +42,9 @@ struct StudyResult
     std::string failure;
 };
 
-// What a selector study depends on, as one text: the function, the first
+// What a selector study depends on, as one text: the function, the judged
 // curve's name, absolute or relative, [x0, x1], N and the selectors.
-std::string selectorInputs(const StudyCurves &curves, int n,
+std::string selectorInputs(const StudyCurves &curves, const std::string &judged, int n,
                            const std::vector<const StepSelector *> &selectors);
 
 // The job's result; empty when `cancel` became true before it was done.

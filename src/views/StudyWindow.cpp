@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
@@ -210,6 +211,14 @@ QWidget *StudyWindow::buildSelectorSection()
     selectorIntervalsField->setToolTip(kSelectorIntervalsTip);
     connect(selectorIntervalsField, &QLineEdit::editingFinished, this,
             &StudyWindow::recomputeSelectors);
+    judgeBox = new QComboBox(section);
+    judgeBox->setAccessibleName(QStringLiteral("Curve judged"));
+    judgeBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    judgeBox->setMinimumContentsLength(12);
+    connect(judgeBox, &QComboBox::activated, this, [this](int index) {
+        m_judged = index <= 0 ? std::string() : judgeBox->itemText(index).toStdString();
+        recomputeSelectors();
+    });
 
     selectorTable = new QTableWidget(0, kSelectorColumns, section);
     selectorTable->setAccessibleName(QStringLiteral("Selectors judged along x"));
@@ -249,9 +258,11 @@ QWidget *StudyWindow::buildSelectorSection()
     choose->addWidget(selectorList, 1, 0, 1, 2);
     choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
     choose->addWidget(selectorIntervalsField, 2, 1);
-    // The caption right above its list, the N field under it; spare height
-    // goes below them.
-    choose->setRowStretch(3, 1);
+    choose->addWidget(caption(QStringLiteral("&Judge:"), judgeBox), 3, 0);
+    choose->addWidget(judgeBox, 3, 1);
+    // The caption right above its list, the N field and the judged curve
+    // under it; spare height goes below them.
+    choose->setRowStretch(4, 1);
     auto *below = new QHBoxLayout;
     below->addLayout(choose);
     below->addWidget(selectorTable, 1);
@@ -344,6 +355,7 @@ void StudyWindow::start()
     // A bad N keeps the selectors' last study.
     job.judge = bool(n);
     job.selectorIntervals = n.value_or(0);
+    job.judged = m_judged;
     job.selectorInputs = m_selectorInputs;
     job.threads = unsigned(std::max(1, QThread::idealThreadCount()));
     if (m_cancel)
@@ -395,6 +407,7 @@ void StudyWindow::showResult(quint64 generation, std::optional<StudyResult> resu
     m_pending.reset();
     if (result->curves) {
         m_curves = std::move(*result->curves);
+        listJudgedCurves();
         redraw();
     }
     if (result->selectors) {
@@ -404,6 +417,23 @@ void StudyWindow::showResult(quint64 generation, std::optional<StudyResult> resu
     }
     showNotice();
     emit studyShown();
+}
+
+// The judge list: "automatic" with the curve it stands for, then every
+// computed curve; the chosen one stays chosen while it is computed.
+void StudyWindow::listJudgedCurves()
+{
+    const QSignalBlocker blocker(judgeBox);
+    judgeBox->clear();
+    const int automatic = judgedCurve(m_curves.chosen, std::string());
+    judgeBox->addItem(automatic < 0 ? QStringLiteral("automatic")
+                                    : QStringLiteral("automatic (") +
+                                          qt(m_curves.chosen.names[std::size_t(automatic)]) +
+                                          QLatin1Char(')'));
+    for (const std::string &name : m_curves.chosen.names)
+        judgeBox->addItem(qt(name));
+    const int chosen = judgeBox->findText(qt(m_judged), Qt::MatchExactly);
+    judgeBox->setCurrentIndex(m_judged.empty() || chosen < 0 ? 0 : chosen);
 }
 
 void StudyWindow::cancelComputation()

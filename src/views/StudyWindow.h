@@ -34,11 +34,10 @@ class StudyControls;
 // own experiment (sin, central f' and three-point f'', x87).
 //
 // A third plot, "Chosen h along x", judges the ticked step selectors at
-// N + 1 points of [x0, x1] for the first computed curve (its function,
-// formula and precision): the h each picks against the band of good h a
-// sweep measures there, and a table beside the figure of each selector's
-// median and 90th-percentile ratio of its error to the best, its failures
-// and its mean evaluations of f.
+// N + 1 points of [x0, x1] for one computed curve (its function, formula
+// and precision; chosen in a list, binary64's by default): the h each picks against the band of
+// good h a sweep measures there, and a table beside the figure of each selector's median and
+// 90th-percentile ratio of its error to the best, its failures and its mean evaluations of f.
 //
 // Built from plain inputs and talking back only by signals: a click in the
 // h plot sets its h, rounded to two digits, and emits meshChosen; it never
@@ -103,6 +102,10 @@ class StudyWindow : public QWidget
     QPushButton *keepButton, *clearKeptButton;
     QListWidget *selectorList;
     QLineEdit *selectorIntervalsField;
+    // Which computed curve the selectors are judged on: "automatic" (the
+    // first in binary64, else in the most precise format below binary128)
+    // or one by name.
+    QComboBox *judgeBox;
     StudyPlot *hPlot, *xPlot, *selectorPlot;
     QTableWidget *selectorTable;
     ElidedLabel *readout;
@@ -139,6 +142,7 @@ class StudyWindow : public QWidget
     void copySelectorTable() const;
     void redraw();
     void showReadout(const StudyPlot *plot, int index);
+    void listJudgedCurves();
 
     char m_separator;
     StudyControls *m_controls;
@@ -148,6 +152,8 @@ class StudyWindow : public QWidget
     // The inputs m_selectors was computed from; equal ones skip the work.
     std::string m_selectorInputs;
     std::vector<KeptCurves> m_kept;
+    // The curve chosen in judgeBox by name; empty for the automatic one.
+    std::string m_judged;
     QTimer *m_typing;
     QTimer *m_progress;
     QThreadPool *m_pool;
