@@ -7,7 +7,8 @@
 
 class QPainter;
 
-// A PDF document of one page of the given size in millimetres, without
+// A PDF document of one page of the given size in millimetres (in whole
+// points, as Qt writes pages: 160 x 100 mm gives 454 x 283), without
 // margins, holding what `paint` draws into a rectangle of `size` logical
 // pixels at the painter's origin: the page at `dpi` logical pixels an inch
 // (160 x 100 mm at 300 dpi is 1890 x 1181 pixels). Lines and text stay
