@@ -1,14 +1,19 @@
 // The error study's presentation size: View's Zoom In, Zoom Out and Actual
 // Size scale the controls' font and every text of the three plots, from any
 // focused control, and the size is kept for the next window.
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 #include "views/StudyWindow.h"
@@ -140,4 +145,28 @@ TEST_F(StudyZoom, TheWindowFitsItsRoomAtEverySize)
         EXPECT_LE(least.width(), StudyWindow::kFitSize.width());
         EXPECT_LE(least.height(), StudyWindow::kFitSize.height());
     }
+}
+
+// Each access key of the window (Alt and a letter) names one control or
+// menu: the menus' keys do not take the panel's.
+TEST(StudyMenus, AccessKeysAreUnique)
+{
+    StudyWindow window(1, 1E-3, 0, 10, '.');
+    std::map<QChar, QString> owners;
+    const auto take = [&](const QString &text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size())
+            return;
+        const QChar key = text[at + 1].toLower();
+        const auto [place, fresh] = owners.emplace(key, text);
+        EXPECT_TRUE(fresh) << "Alt+" << QString(key).toStdString() << ": " << text.toStdString()
+                           << " and " << place->second.toStdString();
+    };
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        take(label->text());
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        take(button->text());
+    for (const QAction *menu : window.menuBar->actions())
+        take(menu->text());
+    EXPECT_EQ(owners.count(QLatin1Char('u')), 1u);
 }

@@ -203,11 +203,11 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
 
 // Study: Export Figure…, Close; View: the presentation size. The
 // shortcuts work wherever the focus is in the window, a plot or a list
-// included.
+// included. Study's access key is U: Alt+S is f″ second's.
 void StudyWindow::buildMenus()
 {
     menuBar = new QMenuBar(this);
-    studyMenu = menuBar->addMenu(QStringLiteral("&Study"));
+    studyMenu = menuBar->addMenu(QStringLiteral("St&udy"));
     exportAction = studyMenu->addAction(QStringLiteral("&Export Figure\u2026"), this,
                                         [this] { exportedPlot()->exportFigure(); });
     studyMenu->addSeparator();
