@@ -53,6 +53,9 @@ std::string exportedFigure(Figure figure, const FigureExport &choice, const QStr
 {
     figure.title = choice.title;
     figure.textScale = figureTextScale(choice.fontPoints, choice.dpi);
+    // The window widens a legend to align its plots; alone, a figure's
+    // legend is as wide as its texts at the export's size.
+    figure.legendWidth = 0;
     const std::string name = fileName.toStdString();
     if (isPdfName(name))
         return figurePdf(figure, pageMillimetres(QSizeF(choice.pixels), choice.dpi), choice.dpi);

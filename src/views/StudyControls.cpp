@@ -123,12 +123,12 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     fitToFont(1);
 }
 
-void StudyControls::fitToFont(double scale)
+void StudyControls::fitToFont(double widthScale)
 {
     m_messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
     for (QListWidget *list : {formulaList, precisionList})
         list->setMaximumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth());
-    setMaximumWidth(int(300 * scale));
+    setMaximumWidth(int(300 * widthScale));
 }
 
 namespace {

@@ -44,9 +44,9 @@ class StudyControls : public QWidget
     void showProblem(const QString &text);
 
     // Sets the sizes that follow the font (the lists' heights, the
-    // message's place, the panel's width) to the present font, `scale`
-    // times the application's.
-    void fitToFont(double scale);
+    // message's place) to the present font, and the panel's width to
+    // `widthScale` times its width at the application's font.
+    void fitToFont(double widthScale);
 
   signals:
     // The function's text changed and was taken.

@@ -268,7 +268,9 @@ void StudyWindow::applyScale()
     else
         scaled.setPixelSize(int(std::lround(m_baseFont.pixelSize() * m_scale)));
     setFont(scaled);
-    m_controls->fitToFont(m_scale);
+    // The panel widens to 150 % at most, so that the plots keep most of a
+    // projector's 1024 pixels; its captions and fields share the room.
+    m_controls->fitToFont(std::min(m_scale, 1.5));
     m_panel->setFixedWidth(m_controls->maximumWidth() +
                            m_panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
