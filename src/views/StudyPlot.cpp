@@ -180,7 +180,7 @@ void StudyPlot::exportFigure()
     if (choose.exec() != QDialog::Accepted)
         return;
     const FigureExport choice = choose.choice();
-    QFileDialog dialog(this, QStringLiteral("Export Figure"));
+    QFileDialog dialog(this, QStringLiteral("Export Figure As"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
