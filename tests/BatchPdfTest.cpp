@@ -1,7 +1,9 @@
 // slopewise-batch's --plot as PDF: a page of the picture's pixels at 96 dpi,
-// every font embedded, the title of --title in the document, for the
+// every font embedded, the title of --title in the document, the same bytes
+// from the same command, for the
 // studies' figures and for the main window's picture of the errors against
 // h alike.
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,9 +78,15 @@ TEST_F(BatchPdf, APageOfThePicturesPixelsAt96DpiWithItsFontsEmbedded)
         EXPECT_EQ(pdf::pageSize(file).toStdString(), row.pageSize);
         EXPECT_EQ(pdf::info(file, QStringLiteral("Title")).toStdString(), row.title);
         EXPECT_EQ(pdf::info(file, QStringLiteral("Creator")).toStdString(), "Slopewise");
-        // A fixed date, not the clock's: the same run gives the same file.
+        pdf::expectFontsEmbedded(file);
+        // A fixed date, not the clock's, and the fonts in a fixed order: the
+        // same command writes the same bytes.
         EXPECT_TRUE(pdf::info(file, QStringLiteral("CreationDate")).contains(" 2000"))
             << pdf::info(file, QStringLiteral("CreationDate")).toStdString();
-        pdf::expectFontsEmbedded(file);
+        const QString again = file + QStringLiteral(".again.pdf");
+        ASSERT_EQ(run(row.args + QStringList{"--plot", again}), 0);
+        QFile first(file), second(again);
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(first.readAll() == second.readAll());
     }
 }
