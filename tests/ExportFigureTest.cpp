@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,9 @@ class ExportFigure : public ::testing::Test
                 choseFile = true;
                 files->selectFile(file);
                 static_cast<QDialog *>(files)->accept(); // the Save button
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                boxText = box->text();
+                box->accept();
             }
         });
         timer.start(5);
@@ -54,6 +58,8 @@ class ExportFigure : public ::testing::Test
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString boxText; // the last error box's text
 
     StudyWindow window{1, 1E-3, 0, 10, '.'};
     QTemporaryDir m_dir;
@@ -174,6 +180,27 @@ TEST_F(ExportFigure, TheMenuExportsTheFocusedOrShownPlot)
         EXPECT_TRUE(asked);
     }
     EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
+}
+
+// A file that cannot be written is named in the error box, as Save Image As
+// names it, and no file is left behind; the next export starts in the
+// folder of the last file written.
+TEST_F(ExportFigure, AFailedWriteIsReportedInTheErrorBox)
+{
+    const QString missing = path(QStringLiteral("missing/figure.pdf"));
+    const auto handout = [](ExportFigureDialog &) {};
+    EXPECT_TRUE(answer([&] { window.hPlot->exportFigure(); }, handout, missing));
+    // The file dialog takes a folder it does not know as one under its own.
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Cannot write '")) &&
+                boxText.contains(QStringLiteral("/missing/figure.pdf': ")))
+        << boxText.toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+
+    boxText.clear();
+    const QString written = path(QStringLiteral("figure.svg"));
+    EXPECT_TRUE(answer([&] { window.hPlot->exportFigure(); }, handout, written));
+    EXPECT_EQ(boxText, QString());
+    EXPECT_TRUE(QFile::exists(written));
 }
 
 // A label of 12 pixels at scale 1 is `points` points at `dpi`.

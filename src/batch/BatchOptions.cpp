@@ -365,7 +365,8 @@ message on standard error); 2 a failed parameter check (the status line's
 message on standard error); 64 a bad option or option value, with a message
 naming the option and the value (a value that is no number, one too large
 or too small for a Double, a bad --h-points, --size, --font-size or
---title, --h-from and --h-to not 0 < A < B). An output file that cannot be written is named in its
-message ("Cannot write 'out.csv': access denied.", exit 1).
+--title, --h-from and --h-to not 0 < A < B). An output file that cannot be
+written is named in its message ("Cannot write 'out.csv': access denied.",
+exit 1).
 )";
 }
