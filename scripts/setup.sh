@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpfr-dev libgmp-dev
   clang libclang-rt-14-dev
-  xvfb openbox xdotool imagemagick x11-utils xclip
+  xvfb openbox xdotool imagemagick x11-utils xclip poppler-utils
   dbus at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-urw-base35
   desktop-file-utils appstream file lintian

@@ -92,6 +92,37 @@ TEST_F(BatchRefusals, WhileReadingTheOptions)
         {{"--plot1", "x.jpg"},
          "option '--plot1' needs a file name ending in .png or .svg, not "
          "'x.jpg'"},
+        // A PDF is the sweep's and the study's picture, not a pane's.
+        {{"--plot2", "x.pdf"},
+         "option '--plot2' needs a file name ending in .png or .svg, not 'x.pdf'"},
+        {{"--sweep-h", "1", "--plot", "x.jpg"},
+         "option '--plot' needs a file name ending in .png, .svg or .pdf, not 'x.jpg'"},
+        // The figure's font size: points with at most a decimal point, 4 to 72.
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--font-size", "3.9"},
+         "option '--font-size' needs points from 4 to 72, not '3.9'"},
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--font-size", "72.1"},
+         "option '--font-size' needs points from 4 to 72, not '72.1'"},
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--font-size", "1e1"},
+         "option '--font-size' needs points from 4 to 72, not '1e1'"},
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--font-size", "-9"},
+         "option '--font-size' needs points from 4 to 72, not '-9'"},
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--font-size="},
+         "option '--font-size' needs points from 4 to 72, not ''"},
+        // The title: one line of at most 200 characters of UTF-8, never
+        // quoted back.
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--title", "a\tb"},
+         "option '--title' needs a text without control characters"},
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--title",
+          QString::fromUtf8("a\u0085b")},
+         "option '--title' needs a text without control characters"},
+        {{"--function", "sin", "--sweep-h", "1", "--plot", "a.pdf", "--title",
+          QString(201, QChar(0x00e9))},
+         "option '--title' needs at most 200 characters"},
+        {{"--sweep-h", "1", "--plot", "a.pdf", "--font-size", "12"},
+         "option '--font-size' needs a study (--function, --formula, --precision, "
+         "--derivative, --relative or --along-x)"},
+        {{"--function", "sin", "--sweep-h", "1", "--title", "t"},
+         "option '--title' needs '--plot'"},
         {{"--sweep-h", "1", "--csv", "-"}, "option '--csv' does not go with '--sweep-h'"},
         {{"--h-to", "1"}, "option '--h-to' needs '--sweep-h'"},
         {{"--plot", "a.png"}, "option '--plot' needs '--sweep-h'"},

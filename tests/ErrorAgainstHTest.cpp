@@ -283,6 +283,7 @@ TEST_F(ErrorAgainstHView, ItsMenuCopiesAndSavesThePictureAsPng)
         captions << action->text();
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("&Copy Image"), QString::fromUtf8("&Save Image As\u2026"),
+                           QString::fromUtf8("&Export Figure\u2026"),
                            QString::fromUtf8("Save &Data As CSV\u2026")}));
 
     // The menu key and Shift+F10 open the menu too.

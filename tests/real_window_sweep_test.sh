@@ -6,7 +6,8 @@
 # window; a click in its h plot writes an h of two digits into the Mesh
 # field, read back through the clipboard. Then, by the keyboard, the study
 # switches to exp x with forward and central in binary32 and binary64,
-# keeps, changes x and saves the h plot as PNG and SVG.
+# keeps, changes x and saves the h plot as PNG and SVG; Ctrl++ enlarges
+# the window's texts and Study > Export Figure... writes a handout's PDF.
 #
 # Usage: real_window_sweep_test.sh PROGRAM [SCREENSHOT_DIR]
 # With a screenshot folder, the window is saved there as study-open.png,
@@ -204,6 +205,38 @@ for name in study.png study.svg; do
 done
 grep -q '<svg' "$out/study.svg" || fail "study.svg is no SVG"
 grep -q 'exp' "$out/study.svg" || fail "study.svg names no exp"
+
+# Ctrl++ (View > Zoom In) from the focused plot redraws the window larger;
+# Ctrl+0 (Actual Size) brings it back. Study > Export Figure... (Alt+U, E)
+# writes the handout, its first size, as a PDF.
+view_changed()
+{
+    import -window "$VIEW" "$work/view-zoom.png" 2>/dev/null || return 1
+    [ "$(compare -metric AE "$work/view.png" "$work/view-zoom.png" null: 2>&1)" != 0 ]
+}
+xdotool windowactivate --sync "$VIEW"
+poll 30 import -window "$VIEW" "$work/view.png" 2>/dev/null || fail "no grab of the view"
+key ctrl+plus
+poll 30 view_changed || fail "Ctrl++ left the window as it was"
+echo "Ctrl++ enlarged the window's texts"
+key ctrl+0
+key alt+u
+wait_for_menu
+key e
+figure=$(find_window "Export Figure") || fail "Export Figure... showed no dialog"
+poll 30 is_active "$figure" || fail "the Export Figure dialog did not take the keyboard"
+key Return
+answer_file_dialog "Export Figure As" "$out/handout.pdf"
+pdf_written()
+{
+    tail -c 16 "$1" 2>/dev/null | grep -q '%%EOF'
+}
+poll 60 pdf_written "$out/handout.pdf" || fail "Export Figure wrote no handout.pdf"
+if command -v pdfinfo >/dev/null; then
+    pdfinfo "$out/handout.pdf" | grep -q '^Page size: *454 x 283 pts' ||
+        fail "handout.pdf is no page of 16 x 10 cm: $(pdfinfo "$out/handout.pdf" | grep 'Page size')"
+fi
+echo "exported handout.pdf ($(stat -c %s "$out/handout.pdf") bytes)"
 if [ -n "$shots" ]; then
     cp "$out/study.svg" "$shots/study.svg"
     # The classic picture: sin, forward in binary64 at x = 1; then central

@@ -14,6 +14,9 @@ constexpr int kLargestPane = 16384;
 // A picture's most pixels, 8192x8192: 256 MB for each of its images.
 constexpr std::int64_t kMostPixels = std::int64_t(1) << 26;
 constexpr int kMostMeshWidths = 1000000;
+// A figure's font size in points, and its title's most code points.
+constexpr double kLeastFontSize = 4, kMostFontSize = 72;
+constexpr std::size_t kLongestTitle = 200;
 
 // A whole number from `least` to `most`, digits only.
 bool parseWhole(std::string_view digits, int least, int most, int &number)
@@ -53,6 +56,58 @@ bool parseSize(std::string_view text, int &width, int &height)
     width = w;
     height = h;
     return true;
+}
+
+// Points as digits with at most one decimal point ("9", "10.5"), from
+// kLeastFontSize to kMostFontSize.
+bool parseFontSize(std::string_view text, double &points)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos)
+        return false;
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || !(value >= kLeastFontSize) ||
+        !(value <= kMostFontSize))
+        return false;
+    points = value;
+    return true;
+}
+
+// What is wrong with a figure's title, or empty: valid UTF-8 of at most
+// kLongestTitle code points, none of them a control character (C0, DEL,
+// C1), so that the title is one line of visible text.
+std::string titleProblem(std::string_view text)
+{
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++points) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80   ? 1
+                           : byte < 0xc2 ? 0
+                           : byte < 0xe0 ? 2
+                           : byte < 0xf0 ? 3
+                           : byte < 0xf5 ? 4
+                                         : 0;
+        if (length == 0 || i + std::size_t(length) > text.size())
+            return "valid UTF-8 text";
+        char32_t code = length == 1 ? byte : byte & (0x7f >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
+            if ((next & 0xc0) != 0x80)
+                return "valid UTF-8 text";
+            code = (code << 6) | (next & 0x3f);
+        }
+        // Overlong forms, surrogates and values past Unicode's last.
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            return "valid UTF-8 text";
+        if (code < 0x20 || (code >= 0x7f && code < 0xa0))
+            return "a text without control characters";
+        i += std::size_t(length);
+    }
+    if (points > kLongestTitle)
+        return "at most " + std::to_string(kLongestTitle) + " characters";
+    return {};
 }
 } // namespace
 
@@ -127,7 +182,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                                                                  : nullptr;
         const bool size = name == "--size";
         const bool count = name == "--h-points";
-        if (!text && !size && !count)
+        const bool fontSize = name == "--font-size";
+        const bool title = name == "--title";
+        if (!text && !size && !count && !fontSize && !title)
             return fail("unknown option '" + name + "'");
         std::string value;
         if (inlineValue) {
@@ -147,6 +204,23 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             o.sizeGiven = true;
             continue;
         }
+        if (fontSize) {
+            double points = 0;
+            if (!parseFontSize(value, points))
+                return fail("option '--font-size' needs points from " +
+                            std::to_string(int(kLeastFontSize)) + " to " +
+                            std::to_string(int(kMostFontSize)) + ", not '" + value + "'");
+            o.fontSize = points;
+            continue;
+        }
+        if (title) {
+            // The value is not quoted back: it may hold what a terminal
+            // should not receive.
+            if (const std::string problem = titleProblem(value); !problem.empty())
+                return fail("option '--title' needs " + problem);
+            o.title = std::move(value);
+            continue;
+        }
         if (count) {
             int points = 0;
             if (!parseWhole(value, 2, kMostMeshWidths, points))
@@ -158,9 +232,13 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         if ((name == "--csv" || name == "--plot1" || name == "--plot2" || name == "--plot") &&
             value.empty())
             return fail("option '" + name + "' needs a file name");
-        // A picture is PNG or SVG, named so: no PNG data under another ending.
-        if ((name == "--plot1" || name == "--plot2" || name == "--plot") && !isImageName(value))
+        // A picture is PNG or SVG (or PDF for --plot), named so: no PNG
+        // data under another ending.
+        if ((name == "--plot1" || name == "--plot2") && !isImageName(value))
             return fail("option '" + name + "' needs a file name ending in .png or .svg, not '" +
+                        value + "'");
+        if (name == "--plot" && !isImageName(value) && !isPdfName(value))
+            return fail("option '--plot' needs a file name ending in .png, .svg or .pdf, not '" +
                         value + "'");
         *text = std::move(value);
     }
@@ -176,6 +254,18 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             studyOptionsProblem(o.study, bool(o.sweepH), runOutput, o.hFrom || o.hTo || o.hPoints);
         !problem.empty())
         return fail(problem);
+    // The figure's font size and title shape a study's --plot; the main
+    // window's picture of the errors against h has neither.
+    if (const std::string figureOption =
+            firstGiven({{"--font-size", bool(o.fontSize)}, {"--title", bool(o.title)}});
+        !figureOption.empty()) {
+        if (!o.plot)
+            return fail("option '" + figureOption + "' needs '--plot'");
+        if (!o.study.given())
+            return fail("option '" + figureOption +
+                        "' needs a study (--function, --formula, --precision, --derivative, "
+                        "--relative or --along-x)");
+    }
     if (o.sweepH) {
         if (!runOutput.empty())
             return fail("option '" + runOutput + "' does not go with '--sweep-h'");
@@ -224,8 +314,9 @@ Error against h (instead of the run; --mesh then places the Mesh line):
   --h-to B       largest h     (default "1")
   --h-points K   number of h values, evenly spaced in log10 (default 400,
                  from 2 to 1000000)
-  --plot FILE    the view's picture, PNG or SVG by FILE's ending; --size sets
-                 its size (default 820x560)
+  --plot FILE    the view's picture, PNG, SVG or PDF by FILE's ending; --size
+                 sets its size (default 820x560; a PDF page of that many
+                 pixels at 96 dpi)
 Studies (with --sweep-h X, or instead of it --along-x):
 )" +
            wrapped("  --function F   ",
@@ -246,7 +337,12 @@ Studies (with --sweep-h X, or instead of it --along-x):
                  the papers they follow)
   --plot FILE    with a study: the figure of its curves (over h as the
                  window's Error study draws it, with models, marks and
-                 slopes), 960x600 unless --size says otherwise
+                 slopes), 960x600 unless --size says otherwise; PNG, SVG or
+                 PDF (a page of that many pixels at 96 dpi, fonts embedded)
+  --font-size PT the figure's labels PT points high at 96 dpi (4 to 72;
+                 default 9, the window's size)
+  --title TEXT   the figure's title instead of the study's (at most 200
+                 characters, no control characters; "" for none)
 Step selectors along x (with --function, --formula, --precision):
   --selectors LIST --along-x X0 X1 N
 )" +
@@ -268,8 +364,9 @@ Exit status: 0 done; 1 an error the window shows in its error box (the
 message on standard error); 2 a failed parameter check (the status line's
 message on standard error); 64 a bad option or option value, with a message
 naming the option and the value (a value that is no number, one too large
-or too small for a Double, a bad --h-points or --size, --h-from and --h-to
-not 0 < A < B). An output file that cannot be written is named in its
-message ("Cannot write 'out.csv': access denied.", exit 1).
+or too small for a Double, a bad --h-points, --size, --font-size or
+--title, --h-from and --h-to not 0 < A < B). An output file that cannot be
+written is named in its message ("Cannot write 'out.csv': access denied.",
+exit 1).
 )";
 }

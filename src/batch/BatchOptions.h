@@ -28,6 +28,11 @@ struct BatchOptions
     std::optional<std::string> sweepH, hFrom, hTo;
     std::optional<int> hPoints;
     std::optional<std::string> plot;
+    // A study figure's font size in points (its labels' size at 96 dpi) and
+    // its title in place of the study's own; empty keeps the figure as the
+    // window draws it.
+    std::optional<double> fontSize;
+    std::optional<std::string> title;
     // The studies' options: experiments, --along-x, --summary, --list.
     StudyOptions study;
     bool help = false;

@@ -1,6 +1,8 @@
 #include "batch/StudyRun.h"
 
+#include <QPainter>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,9 @@
 #include "display/ErrorAgainstHPlot.h"
 #include "display/ErrorAgainstHSvg.h"
 #include "display/PaneFiles.h"
+#include "display/PdfDocument.h"
 #include "display/StudyFigure.h"
+#include "display/StudyFigurePdf.h"
 #include "display/StudyFigureSvg.h"
 #include "display/StudyPlots.h"
 #include "experiments/Study.h"
@@ -35,6 +39,9 @@ namespace {
 // The figure's size unless --size gives one: room for a legend of many
 // curves beside the plot.
 constexpr int kFigureWidth = 960, kFigureHeight = 600;
+// A PDF's page is the picture's pixels at a screen's resolution, so that
+// its texts are the points they are on the screen (12 pixels, 9 points).
+constexpr int kPictureDpi = 96;
 
 std::vector<std::string> splitList(const std::string &list)
 {
@@ -209,11 +216,18 @@ void savePlot(const BatchOptions &options, const Study &study,
         for (std::size_t c = 0; c < curves.size(); ++c)
             figure.curves.push_back({study.names[c], curves[c].points, study.styles[c]});
     }
+    if (options.fontSize)
+        figure.textScale = figureTextScale(*options.fontSize, kPictureDpi);
+    if (options.title)
+        figure.title = *options.title;
     const QSize size = options.sizeGiven ? QSize(options.width, options.height)
                                          : QSize(kFigureWidth, kFigureHeight);
+    const std::string &name = *options.plot;
     const std::string bytes =
-        isSvgName(*options.plot) ? figureSvg(figure, size) : pngBytes(figureImage(figure, size));
-    checkWrite(replaceFileContents(*options.plot, bytes), *options.plot);
+        isPdfName(name) ? figurePdf(figure, pageMillimetres(QSizeF(size), kPictureDpi), kPictureDpi)
+        : isSvgName(name) ? figureSvg(figure, size)
+                          : pngBytes(figureImage(figure, size));
+    checkWrite(replaceFileContents(name, bytes), name);
 }
 
 // The grid of --along-x X0 X1 N and its --h H (none with --selectors).
@@ -376,10 +390,17 @@ void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x
     const QSize size = options.sizeGiven ? QSize(options.width, options.height)
                                          : QSize(kErrorAgainstHWidth, kErrorAgainstHHeight);
     const char separator = DecimalSeparator();
-    const std::string bytes = isSvgName(*options.plot)
-                                  ? errorAgainstHSvg(sweep, meshH, size, separator)
-                                  : pngBytes(errorAgainstHImage(sweep, meshH, size, 1, separator));
-    checkWrite(replaceFileContents(*options.plot, bytes), *options.plot);
+    const std::string &name = *options.plot;
+    const std::string bytes =
+        isPdfName(name)
+            ? pdfDocument(pageMillimetres(QSizeF(size), kPictureDpi), kPictureDpi,
+                          QStringLiteral("Error against h"),
+                          [&](QPainter &painter, QSizeF page) {
+                              paintErrorAgainstH(painter, page, sweep, meshH, separator);
+                          })
+        : isSvgName(name) ? errorAgainstHSvg(sweep, meshH, size, separator)
+                          : pngBytes(errorAgainstHImage(sweep, meshH, size, 1, separator));
+    checkWrite(replaceFileContents(name, bytes), name);
 }
 
 int runStudy(const BatchOptions &options, OutputFile &out, int err)

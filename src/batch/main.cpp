@@ -1,5 +1,6 @@
 // slopewise-batch: the difference run and the plot step without a window.
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ int main(int argc, char *argv[])
     static char *qtArgv[] = {qtName, qtPlatform, qtOffscreen, nullptr};
     std::optional<QGuiApplication> fonts;
     if (parsed.options.plot || parsed.options.plot1 || parsed.options.plot2) {
+        // Hashes in one fixed order, so that a PDF lists its fonts in the
+        // same order in every run: the same command writes the same bytes.
+        QHashSeed::setDeterministicGlobalSeed();
         // Its start-up notes (such as "XDG_RUNTIME_DIR not set") are no
         // results of the command: kept off standard error.
         const QtMessageHandler previous =

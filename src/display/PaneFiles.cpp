@@ -34,3 +34,8 @@ bool isImageName(std::string_view name)
 {
     return endsWith(name, ".svg") || endsWith(name, ".png");
 }
+
+bool isPdfName(std::string_view name)
+{
+    return endsWith(name, ".pdf");
+}

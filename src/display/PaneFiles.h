@@ -15,3 +15,6 @@ bool isSvgName(std::string_view fileName);
 
 // True when the file name ends in ".png" or ".svg", in any case.
 bool isImageName(std::string_view fileName);
+
+// True when the file name asks for PDF ("plot.pdf", "PLOT.PDF").
+bool isPdfName(std::string_view fileName);

@@ -40,7 +40,7 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     functionBox->lineEdit()->setAccessibleName(functionBox->accessibleName());
     // The message in a place kept for two lines whether one shows or not,
     // so that no control below moves when one appears.
-    auto *messagePlace = new QWidget(panel);
+    auto *messagePlace = m_messagePlace = new QWidget(panel);
     auto *messageLayout = new QVBoxLayout(messagePlace);
     messageLayout->setContentsMargins(0, 0, 0, 0);
     functionProblem = new QLabel(messagePlace);
@@ -50,7 +50,6 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     functionProblem->setAccessibleName(QStringLiteral("Message"));
     functionProblem->hide();
     messageLayout->addWidget(functionProblem);
-    messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
     form->addRow(messagePlace);
     // Longer than the longest expression, so that a longer paste is seen
     // (and refused) instead of cut at the edit's limit.
@@ -82,8 +81,6 @@ StudyControls::StudyControls(char separator, QWidget *parent)
             int(formula.id),
             std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
                 defaults.formulas.end());
-    formulaList->setMaximumHeight(formulaList->sizeHintForRow(0) * int(allFormulas.size()) +
-                                  2 * formulaList->frameWidth());
     row(QStringLiteral("F&ormulas:"), formulaList);
     // A formula of a derivative that is not ticked computes nothing: it is
     // greyed until its derivative is ticked again (its tick kept).
@@ -94,8 +91,6 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     for (const PrecisionInfo &precision : precisions())
         checkItem(precisionList, qt(std::string(precision.caption)), int(precision.id),
                   precision.id == Precision::X87);
-    precisionList->setMaximumHeight(precisionList->sizeHintForRow(0) * int(precisions().size()) +
-                                    2 * precisionList->frameWidth());
     row(QStringLiteral("&Precisions:"), precisionList);
 
     xField = new QLineEdit(panel);
@@ -125,7 +120,15 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     buttons->addWidget(keepButton);
     buttons->addWidget(clearKeptButton);
     form->addRow(buttons);
-    panel->setMaximumWidth(300);
+    fitToFont(1);
+}
+
+void StudyControls::fitToFont(double widthScale)
+{
+    m_messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
+    for (QListWidget *list : {formulaList, precisionList})
+        list->setMaximumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth());
+    setMaximumWidth(int(300 * widthScale));
 }
 
 namespace {

@@ -43,6 +43,11 @@ class StudyControls : public QWidget
     // or a bad field's reason; empty hides it.
     void showProblem(const QString &text);
 
+    // Sets the sizes that follow the font (the lists' heights, the
+    // message's place) to the present font, and the panel's width to
+    // `widthScale` times its width at the application's font.
+    void fitToFont(double widthScale);
+
   signals:
     // The function's text changed and was taken.
     void functionEdited();
@@ -61,5 +66,6 @@ class StudyControls : public QWidget
     void enableFormulas();
 
     char m_separator;
+    QWidget *m_messagePlace;
     QString m_acceptedText; // the function box's last text taken
 };

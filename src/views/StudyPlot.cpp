@@ -20,6 +20,7 @@
 #include "platform/TextFile.h"
 #include "platform/WriteError.h"
 #include "views/AccessibleRole.h"
+#include "views/ExportFigureDialog.h"
 #include "views/StudyFields.h"
 #include "widgets/ErrorBox.h"
 
@@ -28,6 +29,7 @@ const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kPng2Filter = QStringLiteral("PNG image at double size (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 const QString kCsvFilter = QStringLiteral("CSV data (*.csv)");
+const QString kPdfFilter = QStringLiteral("PDF document (*.pdf)");
 
 bool endsWith(const QString &name, const char *ending)
 {
@@ -45,11 +47,13 @@ StudyPlot::StudyPlot(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
     setCursor(Qt::CrossCursor);
     m_menu->addAction(QStringLiteral("&Copy Image"), this, &StudyPlot::copyImage);
     m_menu->addAction(QStringLiteral("&Save Image As\u2026"), this, [this] { saveAs(false); });
+    m_menu->addAction(QStringLiteral("&Export Figure\u2026"), this, &StudyPlot::exportFigure);
     m_menu->addAction(QStringLiteral("Save &Data As CSV\u2026"), this, [this] { saveAs(true); });
 }
 
 void StudyPlot::setFigure(Figure figure)
 {
+    figure.textScale = m_figure.textScale;
     m_figure = std::move(figure);
     m_index = std::min(m_index, pointCount() - 1);
     const QString name = qt(m_figure.title);
@@ -59,6 +63,14 @@ void StudyPlot::setFigure(Figure figure)
     if (accessibleDescription() != description)
         setAccessibleDescription(description);
     m_menu->setAccessibleName(QStringLiteral("Context menu of ") + name);
+    update();
+}
+
+void StudyPlot::setTextScale(double scale)
+{
+    if (scale == m_figure.textScale)
+        return;
+    m_figure.textScale = scale;
     update();
 }
 
@@ -131,11 +143,7 @@ void StudyPlot::saveAs(bool data)
     dialog.setNameFilters(data ? QStringList{kCsvFilter}
                                : QStringList{kPngFilter, kPng2Filter, kSvgFilter});
     QString &lastName = data ? m_lastDataName : m_lastImageName;
-    const QFileInfo last(lastName);
-    dialog.setDirectory(startFolder(
-        {lastName.isEmpty() || m_lastWriteFailed ? QString() : last.absolutePath(), m_goodFolder}));
-    if (!lastName.isEmpty())
-        dialog.selectFile(last.fileName());
+    startAt(dialog, lastName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString filter = dialog.selectedNameFilter();
@@ -149,6 +157,52 @@ void StudyPlot::saveAs(bool data)
     m_lastWriteFailed = true;
     dispatchEvent([&] {
         checkWrite(writeFile(name, ratio), name.toStdString());
+        m_lastWriteFailed = false;
+        m_goodFolder = QFileInfo(name).absolutePath();
+    });
+}
+
+void StudyPlot::startAt(QFileDialog &dialog, const QString &lastName) const
+{
+    const QFileInfo last(lastName);
+    dialog.setDirectory(startFolder(
+        {lastName.isEmpty() || m_lastWriteFailed ? QString() : last.absolutePath(), m_goodFolder}));
+    if (!lastName.isEmpty())
+        dialog.selectFile(last.fileName());
+}
+
+// The choice first, then the file: PDF, PNG or SVG by the chosen type, a
+// name typed without an ending taking the type's. Errors as Save Image As
+// reports them.
+void StudyPlot::exportFigure()
+{
+    ExportFigureDialog choose(m_figure, this);
+    if (choose.exec() != QDialog::Accepted)
+        return;
+    const FigureExport choice = choose.choice();
+    QFileDialog dialog(this, QStringLiteral("Export Figure As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({kPdfFilter, kPngFilter, kSvgFilter});
+    startAt(dialog, m_lastExportName);
+    if (!m_lastExportName.isEmpty())
+        dialog.selectNameFilter(endsWith(m_lastExportName, "svg")   ? kSvgFilter
+                                : endsWith(m_lastExportName, "png") ? kPngFilter
+                                                                    : kPdfFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString filter = dialog.selectedNameFilter();
+    QString name = dialog.selectedFiles().constFirst();
+    if (QFileInfo(name).suffix().isEmpty())
+        name += filter == kSvgFilter   ? QStringLiteral(".svg")
+                : filter == kPngFilter ? QStringLiteral(".png")
+                                       : QStringLiteral(".pdf");
+    m_lastExportName = name;
+    m_lastWriteFailed = true;
+    dispatchEvent([&] {
+        checkWrite(replaceFileContents(localPath(name), exportedFigure(m_figure, choice, name)),
+                   name.toStdString());
         m_lastWriteFailed = false;
         m_goodFolder = QFileInfo(name).absolutePath();
     });

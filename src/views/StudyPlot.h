@@ -6,6 +6,7 @@
 
 #include "display/StudyFigure.h"
 
+class QFileDialog;
 class QMenu;
 class QPainter;
 
@@ -21,8 +22,12 @@ class StudyPlot : public QWidget
   public:
     explicit StudyPlot(QWidget *parent = nullptr);
 
+    // The figure is drawn at the plot's text scale, whatever its own.
     void setFigure(Figure figure);
     const Figure &figure() const { return m_figure; }
+    // Every text of the figure at this many times its size (the window's
+    // presentation size).
+    void setTextScale(double scale);
 
     // The value across (h or x) at a place in the widget; empty outside the
     // plot area.
@@ -38,6 +43,9 @@ class StudyPlot : public QWidget
     // other, CSV data for ".csv"; false when the file cannot be written.
     bool save(const QString &fileName, qreal ratio = 1) const;
     void copyImage() const;
+    // Asks for a size, a font size and a title (ExportFigureDialog), then
+    // for a file, and writes the figure there as PNG, SVG or PDF.
+    void exportFigure();
     QMenu *contextMenu() const { return m_menu; }
 
     // A line painted over the top of the plot on the screen (not in its
@@ -64,6 +72,9 @@ class StudyPlot : public QWidget
   private:
     void paintMarks(QPainter &painter) const;
     void saveAs(bool data);
+    // The dialog's start: the last name of `lastName` in its folder, or the
+    // folder of the last file written.
+    void startAt(QFileDialog &dialog, const QString &lastName) const;
     int writeFile(const QString &fileName, qreal ratio) const;
     int pointCount() const;
 
@@ -74,6 +85,7 @@ class StudyPlot : public QWidget
     // Image As never offers a .csv name nor Save Data As a picture's.
     QString m_lastImageName;
     QString m_lastDataName;
+    QString m_lastExportName;
     QString m_goodFolder;           // the folder of the last file written
     bool m_lastWriteFailed = false; // the last write failed
     QString m_notice;

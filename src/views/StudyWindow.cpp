@@ -16,10 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -29,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "display/ErrorAgainstHPlot.h"
 #include "platform/FloatChecks.h"
@@ -135,11 +140,12 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     panel->setWidgetResizable(true);
     panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panel->setFrameShape(QFrame::NoFrame);
-    panel->setFixedWidth(m_controls->maximumWidth() +
-                         panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    m_panel = panel;
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(panel);
     layout->addLayout(right, 1);
+    buildMenus();
+    layout->setMenuBar(menuBar);
     // Tab walks the panel's controls first, then the plots, then the
     // selectors' controls and table.
     setTabOrder(clearKeptButton, hPlot);
@@ -190,7 +196,104 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
             size = size.boundedTo(available);
     }
     resize(size);
+    m_baseFont = font();
+    m_scale = boundedScale(QSettings().value(QLatin1String(kScaleKey), 1.0).toDouble());
+    applyScale();
     setPlace(x, x0, x1);
+}
+
+// Study: Export Figure…, Close; View: the presentation size. The
+// shortcuts work wherever the focus is in the window, a plot or a list
+// included. Study's access key is U: Alt+S is f″ second's.
+void StudyWindow::buildMenus()
+{
+    menuBar = new QMenuBar(this);
+    studyMenu = menuBar->addMenu(QStringLiteral("St&udy"));
+    exportAction = studyMenu->addAction(QStringLiteral("&Export Figure\u2026"), this,
+                                        [this] { exportedPlot()->exportFigure(); });
+    studyMenu->addSeparator();
+    closeAction = studyMenu->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+    closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    viewMenu = menuBar->addMenu(QStringLiteral("&View"));
+    zoomInAction = viewMenu->addAction(QStringLiteral("Zoom &In"), this, &StudyWindow::zoomIn);
+    // Ctrl+= as well: the key of + without Shift on many keyboards.
+    zoomInAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction = viewMenu->addAction(QStringLiteral("Zoom &Out"), this, &StudyWindow::zoomOut);
+    zoomOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actualSizeAction = viewMenu->addAction(QStringLiteral("&Actual Size"), this,
+                                           [this] { setPresentationScale(1); });
+    actualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+}
+
+double StudyWindow::boundedScale(double scale)
+{
+    const double least = kScaleSteps[0], most = kScaleSteps[std::size(kScaleSteps) - 1];
+    return std::isnan(scale) ? least : std::clamp(scale, least, most);
+}
+
+void StudyWindow::setPresentationScale(double scale)
+{
+    scale = boundedScale(scale);
+    QSettings().setValue(QLatin1String(kScaleKey), scale);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    applyScale();
+}
+
+// The next step above the present size (from between two steps, the upper
+// one); the largest stays.
+void StudyWindow::zoomIn()
+{
+    const auto next = std::upper_bound(std::begin(kScaleSteps), std::end(kScaleSteps), m_scale);
+    if (next != std::end(kScaleSteps))
+        setPresentationScale(*next);
+}
+
+void StudyWindow::zoomOut()
+{
+    const auto below = std::lower_bound(std::begin(kScaleSteps), std::end(kScaleSteps), m_scale);
+    if (below != std::begin(kScaleSteps))
+        setPresentationScale(*std::prev(below));
+}
+
+// The controls' font and every plot's texts at the scale; the panel's
+// width and the lists' heights follow the font, the plots along x align
+// their legends again.
+void StudyWindow::applyScale()
+{
+    QFont scaled = m_baseFont;
+    if (m_baseFont.pointSizeF() > 0)
+        scaled.setPointSizeF(m_baseFont.pointSizeF() * m_scale);
+    else
+        scaled.setPixelSize(int(std::lround(m_baseFont.pixelSize() * m_scale)));
+    setFont(scaled);
+    // The panel widens to 150 % at most, so that the plots keep most of a
+    // projector's 1024 pixels; its captions and fields share the room.
+    m_controls->fitToFont(std::min(m_scale, 1.5));
+    m_panel->setFixedWidth(m_controls->maximumWidth() +
+                           m_panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        plot->setTextScale(m_scale);
+    alignAlongX();
+    zoomInAction->setEnabled(m_scale < kScaleSteps[std::size(kScaleSteps) - 1]);
+    zoomOutAction->setEnabled(m_scale > kScaleSteps[0]);
+}
+
+StudyPlot *StudyWindow::exportedPlot() const
+{
+    for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
+        if (plot->hasFocus())
+            return plot;
+    switch (plotChooser->currentIndex()) {
+    case 2:
+        return xPlot;
+    case 3:
+        return selectorPlot;
+    default:
+        return hPlot;
+    }
 }
 
 QWidget *StudyWindow::buildSelectorSection()

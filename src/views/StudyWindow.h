@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -18,6 +19,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTableWidget;
 class QThreadPool;
@@ -63,6 +66,12 @@ class StudyWindow : public QWidget
     // plots.
     static constexpr int kProgressDelay = 300;
 
+    // The presentation sizes View > Zoom In and Zoom Out step through: every
+    // text of the plots and of the controls at this many times its size.
+    static constexpr double kScaleSteps[] = {1, 1.1, 1.25, 1.5, 1.75, 2};
+    // Where the size is kept for the next opening.
+    static constexpr const char *kScaleKey = "study/scale";
+
     StudyWindow(double x, std::optional<double> meshH, double x0, double x1, char separator,
                 QWidget *parent = nullptr);
     ~StudyWindow() override;
@@ -91,6 +100,24 @@ class StudyWindow : public QWidget
     const StudyCurves &curves() const { return m_curves; }
     const SelectorCurves &selectorCurves() const { return m_selectors; }
     int keptCount() const { return int(m_kept.size()); }
+
+    // The presentation size: 1 for the texts' own size, up to 2. A value
+    // between the steps is taken as it is, one outside them is brought to
+    // the nearest end (a value that is no number to 1); the size is kept
+    // in the settings for the next window.
+    double presentationScale() const { return m_scale; }
+    void setPresentationScale(double scale);
+    void zoomIn();
+    void zoomOut();
+
+    // The plot Study > Export Figure… exports: the focused plot, else the
+    // one the plot chooser shows alone, else the h plot.
+    StudyPlot *exportedPlot() const;
+
+    // The menus, public so that more commands can be added to them.
+    QMenuBar *menuBar;
+    QMenu *studyMenu, *viewMenu;
+    QAction *exportAction, *closeAction, *zoomInAction, *zoomOutAction, *actualSizeAction;
 
     // The controls, named for tests and for the reader.
     QComboBox *functionBox;
@@ -129,6 +156,9 @@ class StudyWindow : public QWidget
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    void buildMenus();
+    static double boundedScale(double scale);
+    void applyScale();
     QWidget *buildSelectorSection();
     void recomputeSelectors();
     std::optional<int> selectorIntervals();
@@ -146,6 +176,10 @@ class StudyWindow : public QWidget
 
     char m_separator;
     StudyControls *m_controls;
+    QWidget *m_panel;
+    double m_scale = 1;
+    // The window's font at a scale of 1.
+    QFont m_baseFont;
     std::optional<double> m_meshH;
     StudyCurves m_curves;
     SelectorCurves m_selectors;
