@@ -64,7 +64,7 @@ TEST_F(BatchPdf, APageOfThePicturesPixelsAt96DpiWithItsFontsEmbedded)
         {"a study along x",
          {"--along-x", "0", "1", "20", "--h", "1e-3", "--function", "exp", "--size", "800x400"},
          "600 x 300",
-         "exp x, f', h = 0.001"},
+         "exp x, error along x at h = 0.001"},
         {"the main window's errors against h, 820x560 by default",
          {"--sweep-h", "1", "--h-points", "40"},
          "615 x 420",

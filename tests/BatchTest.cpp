@@ -27,10 +27,13 @@
 #include "app/MainWindow.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
+#include "batch/SelectorBatch.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
 #include "display/PaneFigure.h"
+#include "display/SelectorPlot.h"
+#include "display/StudyFigureSvg.h"
 #include "display/StudyPlots.h"
 #include "experiments/Study.h"
 #include "platform/DecimalSeparator.h"
@@ -1010,54 +1013,99 @@ TEST_F(Batch, StudyColumnsReadBackToTheStudysBits)
     EXPECT_EQ(bits(last.toDouble()), bits(ln.points[4].error));
 }
 
-// --plot over h draws the window's figure of the h plot: the same texts as
-// studyHFigure writes (legend with slope and best h, the models' and the
-// marks' rows, the Mesh line), read from the SVG.
-TEST_F(Batch, StudyPlotOverHIsTheWindowsFigure)
+// --plot draws the window's figures, byte for byte: over h the h plot
+// (legend with slope and best h, models, marks, the Mesh line), along x the
+// x plot, assembled from the same choice as the error study window's, for a
+// table of studies (formulas in the order given, precisions, derivatives).
+TEST_F(Batch, StudyPlotsAreTheWindowsFigures)
 {
-    const Outcome plot =
-        program.run({"--sweep-h", "1", "--formula", "forward,central", "--precision", "binary64",
-                     "--mesh", "1E-5", "--plot", program.path("h.svg")});
-    ASSERT_EQ(plot.status, kExitDone) << plot.err;
-    QFile file(program.path("h.svg"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::string svg = file.readAll().toStdString();
-
-    const auto sin = TestFunction::parse("sin");
-    StudyCurves drawn;
-    drawn.choice.x = 1;
-    drawn.caption = sin->caption();
-    for (const char *name : {"forward", "central"}) {
-        const Experiment experiment{*sin, formulaByName(name, 1), Precision::Binary64, false};
-        drawn.chosen.experiments.push_back(experiment);
-        drawn.chosen.names.push_back(std::string(name) + "/binary64");
-    }
-    drawn.overH = sweepOverH(drawn.chosen.experiments, 1, meshWidths(kSweepFrom, kSweepTo, 400));
-    drawn.chosen.styles.resize(2);
-    for (std::size_t c = 0; c < 2; ++c) {
-        drawn.figures.push_back(curveFigures(drawn.chosen.experiments[c], 1, drawn.overH[c]));
-        drawn.models.push_back(models(drawn.chosen.experiments[c], 1));
-    }
-    const Figure figure = studyHFigure(drawn, {}, 1E-5, '.');
-    std::vector<std::string> texts{figure.title, "models", "best h (measured)",
-                                   "optimum h (models)", "Mesh h = 1E-5"};
-    for (const FigureCurve &curve : figure.curves)
-        if (!curve.style.model)
-            texts.push_back(curve.name);
-    EXPECT_EQ(texts[5].rfind("forward/binary64: slope 1.00, best h ", 0), 0u) << texts[5];
-    for (const std::string &text : texts)
-        EXPECT_NE(svg.find(text), std::string::npos) << text;
-
-    // Each curve takes its formula row's colour, as in the window, whatever
-    // its place in --formula: central, second in the list, is drawn in its
-    // own colour, not in the second colour of a palette (backward's red).
-    const auto drawnIn = [&](const char *name) {
-        const QString stroke =
-            QStringLiteral("stroke=\"%1\"")
-                .arg(toQColor(formulaByName(name, 1)->colour).name(QColor::HexRgb));
-        return svg.find(stroke.toStdString()) != std::string::npos;
+    struct Row
+    {
+        QStringList options;
+        std::vector<FormulaId> formulas;
+        std::vector<Precision> precisions;
+        int derivative;
+        bool alongX;
     };
-    EXPECT_TRUE(drawnIn("forward"));
-    EXPECT_TRUE(drawnIn("central"));
-    EXPECT_FALSE(drawnIn("backward"));
+    const Row rows[] = {
+        {{"--formula", "central,forward", "--precision", "binary64"},
+         {FormulaId::Central, FormulaId::Forward},
+         {Precision::Binary64},
+         1,
+         false},
+        {{"--formula", "central", "--precision", "binary16,binary32,binary64,binary128"},
+         {FormulaId::Central},
+         {Precision::Binary16, Precision::Binary32, Precision::Binary64, Precision::Binary128},
+         1,
+         false},
+        {{"--derivative", "2", "--formula", "three-point", "--precision", "x87,binary32"},
+         {FormulaId::ThreePoint2},
+         {Precision::X87, Precision::Binary32},
+         2,
+         false},
+        {{"--formula", "forward,five-point", "--precision", "binary32,binary64"},
+         {FormulaId::Forward, FormulaId::FivePoint},
+         {Precision::Binary32, Precision::Binary64},
+         1,
+         true},
+    };
+    const auto sin = TestFunction::parse("sin");
+    int k = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.options.join(' ').toStdString() + (row.alongX ? " along x" : " over h"));
+        const std::string svgName = "figure" + std::to_string(++k) + ".svg";
+        const QString name = program.path(svgName.c_str());
+        QStringList args = row.alongX ? QStringList{"--along-x", "0", "3", "60", "--h", "1E-3"}
+                                      : QStringList{"--sweep-h", "1", "--mesh", "1E-5"};
+        args << row.options << "--size"
+             << "900x560"
+             << "--plot" << name;
+        const Outcome plot = program.run(args);
+        ASSERT_EQ(plot.status, kExitDone) << plot.err;
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string svg = file.readAll().toStdString();
+
+        StudyChoice choice;
+        choice.x = 1;
+        choice.formulas = row.formulas;
+        choice.precisions = row.precisions;
+        choice.firstDerivative = row.derivative == 1;
+        choice.secondDerivative = row.derivative == 2;
+        choice.x0 = 0;
+        choice.x1 = 3;
+        choice.alongIntervals = 60;
+        choice.alongH = 1E-3;
+        StudyCurves window = computeStudy(*sin, choice);
+        Figure figure;
+        if (row.alongX) {
+            window.choice.x = NAN;
+            figure = studyXFigure(window, {}, '.');
+        } else {
+            figure = studyHFigure(window, {}, 1E-5, '.');
+        }
+        EXPECT_EQ(svg, figureSvg(figure, QSize(900, 560)));
+    }
+}
+
+// --selectors with --along-x and --plot draws the window's "Chosen h along
+// x" figure, byte for byte, besides writing its table.
+TEST_F(Batch, SelectorPlotIsTheWindowsFigure)
+{
+    const QString name = program.path("selectors.svg");
+    const Outcome plot = program.run(
+        {"--along-x", "0", "3", "12", "--selectors", "fixed,curtis-reid,dumontet-vignes",
+         "--formula", "central", "--precision", "binary64", "--size", "900x500", "--plot", name});
+    ASSERT_EQ(plot.status, kExitDone) << plot.err;
+    EXPECT_EQ(linesOf(plot.out).size(), 14u);
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto sin = TestFunction::parse("sin");
+    const auto selectors = parseSelectorList("fixed,curtis-reid,dumontet-vignes");
+    ASSERT_TRUE(selectors);
+    const SelectorCurves curves =
+        computeSelectorCurves({*sin, formulaByName("central", 1), Precision::Binary64, false},
+                              sin->caption(), "f\u2032 central, binary64", 0, 3, 12, *selectors);
+    EXPECT_EQ(file.readAll().toStdString(),
+              figureSvg(selectorFigure(curves, '.'), QSize(900, 500)));
 }

@@ -101,9 +101,11 @@ std::string selectorSummaryText(const std::vector<SelectorSummary> &table)
     return out;
 }
 
-std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &experiments, double x0,
-                                              double x1, std::int32_t n, const std::string &list,
-                                              bool summary, OutputFile &out, int progressFd)
+std::optional<std::string> writeSelectorStudy(
+    const std::vector<Experiment> &experiments, double x0, double x1, std::int32_t n,
+    const std::string &list, bool summary, OutputFile &out, int progressFd,
+    const std::function<void(std::vector<SelectorPoint>, std::vector<SelectorSummary>,
+                             std::vector<const StepSelector *>)> &plot)
 {
     const auto selectors = parseSelectorList(list);
     if (!selectors)
@@ -116,7 +118,7 @@ std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &exp
     const auto pointAt = [&](std::int64_t i) {
         return judgeSelectors(experiment, gridPointX(x0, dx, std::int32_t(i)), *selectors, widths);
     };
-    if (!summary) {
+    if (!summary && !plot) {
         // Row by row: the memory does not grow with N.
         out.write(selectorHeader(*selectors));
         for (std::int64_t i = 0; i <= n; ++i) {
@@ -126,7 +128,8 @@ std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &exp
         out.flush();
         return std::nullopt;
     }
-    // The summary needs every point: their memory is checked first.
+    // The summary and the figure need every point: their memory is checked
+    // first.
     const std::uint64_t count = std::uint64_t(n) + 1;
     checkMemoryRoom(count * (sizeof(SelectorPoint) + selectors->size() * sizeof(SelectorOutcome)));
     std::vector<SelectorPoint> points;
@@ -136,7 +139,18 @@ std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &exp
         points.push_back(pointAt(i));
         progress.at(i + 1);
     }
-    out.write(selectorSummaryText(summarizeSelectors(points, *selectors)));
+    std::vector<SelectorSummary> table = summarizeSelectors(points, *selectors);
+    if (summary) {
+        out.write(selectorSummaryText(table));
+    } else {
+        out.write(selectorHeader(*selectors));
+        for (const SelectorPoint &point : points) {
+            appendSelectorRow(out.buffer(), point);
+            out.written();
+        }
+    }
     out.flush();
+    if (plot)
+        plot(std::move(points), std::move(table), *selectors);
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,8 +38,12 @@ std::string selectorSummaryText(const std::vector<SelectorSummary> &table);
 // precision): the along-x table, written row by row as the points are
 // judged, or with `summary` the summary table, to `out`. The summary holds
 // every point: their memory is checked first (EOutOfMemory), and the
-// progress is shown on `progressFd` when it is a terminal. The message of a
-// bad option instead: an unknown selector, or more than one experiment.
-std::optional<std::string> writeSelectorStudy(const std::vector<Experiment> &experiments, double x0,
-                                              double x1, std::int32_t n, const std::string &list,
-                                              bool summary, OutputFile &out, int progressFd);
+// progress is shown on `progressFd` when it is a terminal. With `plot`,
+// every point is held too and handed to it with the summary afterwards (the
+// figure of --plot). The message of a bad option instead: an unknown
+// selector, or more than one experiment.
+std::optional<std::string> writeSelectorStudy(
+    const std::vector<Experiment> &experiments, double x0, double x1, std::int32_t n,
+    const std::string &list, bool summary, OutputFile &out, int progressFd,
+    const std::function<void(std::vector<SelectorPoint>, std::vector<SelectorSummary>,
+                             std::vector<const StepSelector *>)> &plot = {});

@@ -23,6 +23,7 @@
 #include "display/ErrorAgainstHSvg.h"
 #include "display/PaneFiles.h"
 #include "display/PdfDocument.h"
+#include "display/SelectorPlot.h"
 #include "display/StudyFigure.h"
 #include "display/StudyFigurePdf.h"
 #include "display/StudyFigureSvg.h"
@@ -56,11 +57,15 @@ std::vector<std::string> splitList(const std::string &list)
     }
 }
 
+// The study the options choose, assembled as the error study window
+// assembles its own: experiments, legend names, styles and the columns'
+// names (FORMULA/PRECISION).
 struct Study
 {
+    StudyChoice choice;
+    StudyExperiments chosen;
     std::vector<Experiment> experiments;
-    std::vector<std::string> names; // FORMULA/PRECISION
-    std::vector<CurveStyle> styles; // the formula's colour, the precision's dash
+    std::vector<std::string> names; // the columns': FORMULA/PRECISION
     int derivative = 1;
     std::string caption; // the function's
 };
@@ -94,26 +99,30 @@ Study chooseExperiments(const StudyOptions &options)
     const std::vector<std::string> formulaNames = splitList(formulaList);
     const std::vector<std::string> precisionNames =
         splitList(options.precisions.value_or(std::string(kDefaultPrecision)));
-    std::vector<Precision> chosen;
+    StudyChoice &choice = study.choice;
+    choice.function = functionText;
+    choice.firstDerivative = study.derivative == 1;
+    choice.secondDerivative = study.derivative == 2;
+    choice.relative = options.relative;
+    choice.precisions.clear();
     for (const std::string &name : precisionNames) {
         const auto precision = precisionByName(name);
         if (!precision)
             throw BadOption{"unknown precision '" + name + "' (known: " + ::precisionNames() + ")"};
-        chosen.push_back(*precision);
+        choice.precisions.push_back(*precision);
     }
-    for (std::size_t f = 0; f < formulaNames.size(); ++f) {
-        const Formula *formula = formulaByName(formulaNames[f], study.derivative);
+    choice.formulas.clear();
+    for (const std::string &name : formulaNames) {
+        const Formula *formula = formulaByName(name, study.derivative);
         if (!formula)
-            throw BadOption{"unknown formula '" + formulaNames[f] + "' for derivative " +
+            throw BadOption{"unknown formula '" + name + "' for derivative " +
                             std::to_string(study.derivative) +
                             " (known: " + ::formulaNames(study.derivative) + ")"};
-        for (std::size_t p = 0; p < chosen.size(); ++p) {
-            study.experiments.push_back({*function, formula, chosen[p], options.relative});
-            study.names.push_back(std::string(formula->name) + "/" +
-                                  std::string(precisionInfo(chosen[p]).name));
-            study.styles.push_back({formula->colour, precisionInfo(chosen[p]).dash});
-        }
+        choice.formulas.push_back(formula->id);
     }
+    study.chosen = studyExperiments(*function, choice);
+    study.experiments = study.chosen.experiments;
+    study.names = study.chosen.columns;
     return study;
 }
 
@@ -177,45 +186,53 @@ void writeSummary(OutputFile &out, const Study &study, double x,
     }
 }
 
-// Over h, the window's figure of the h plot: the curves with the grey
-// models, the best h and model optimum marked, slopes in the legend and
-// the Mesh line where --mesh gives one. Along x, the curves alone.
-void savePlot(const BatchOptions &options, const Study &study,
-              const std::vector<StudyCurve> &curves, bool overH, const std::string &where, double x)
+void writeFigure(const BatchOptions &options, Figure figure);
+
+// Where a figure looks: x over h; [x0, x1] at h along x.
+struct PlotPlace
 {
+    double x = NAN, x0 = 0, x1 = 0, h = 0;
+};
+
+// The window's figures of the study: over h its h plot (the curves with
+// the grey models, the best h and model optimum marked, slopes in the
+// legend and the Mesh line where --mesh gives one), along x its x plot
+// (without the window's line at its present x, which the batch has not).
+void savePlot(const BatchOptions &options, const Study &study,
+              const std::vector<StudyCurve> &curves, bool overH, const PlotPlace &place)
+{
+    StudyCurves drawn;
+    drawn.choice = study.choice;
+    drawn.caption = study.caption;
+    drawn.chosen = study.chosen;
     Figure figure;
+    const char separator = DecimalSeparator();
     if (overH) {
-        StudyCurves drawn;
-        drawn.choice.x = x;
-        drawn.choice.relative = study.experiments.front().relative;
-        drawn.caption = study.caption;
-        drawn.chosen.experiments = study.experiments;
-        drawn.chosen.names = study.names;
-        drawn.chosen.styles = study.styles;
-        for (const Experiment &experiment : study.experiments)
-            drawn.chosen.parts.push_back({std::string(experiment.formula->name),
-                                          std::string(precisionInfo(experiment.precision).name)});
+        drawn.choice.x = place.x;
         drawn.overH = curves;
         for (std::size_t c = 0; c < curves.size(); ++c) {
-            drawn.figures.push_back(curveFigures(study.experiments[c], x, curves[c]));
-            drawn.models.push_back(models(study.experiments[c], x));
+            drawn.figures.push_back(curveFigures(study.experiments[c], place.x, curves[c]));
+            drawn.models.push_back(models(study.experiments[c], place.x));
         }
         std::optional<double> meshH;
         if (options.mesh)
-            meshH = meshLineWidth(*options.mesh, DecimalSeparator());
-        figure = studyHFigure(drawn, {}, meshH, DecimalSeparator());
+            meshH = meshLineWidth(*options.mesh, separator);
+        figure = studyHFigure(drawn, {}, meshH, separator);
     } else {
-        figure.title = study.caption + (study.derivative == 1 ? ", f', " : ", f'', ") + where;
-        // Built in place: GCC 12 at -O3 warns wrongly on assigning a short
-        // literal to a string here.
-        figure.xTitle = std::string(1, 'x');
-        if (study.experiments.front().relative)
-            figure.yTitle.insert(0, "relative ");
-        figure.logX = false;
-        figure.separator = DecimalSeparator();
-        for (std::size_t c = 0; c < curves.size(); ++c)
-            figure.curves.push_back({study.names[c], curves[c].points, study.styles[c]});
+        drawn.choice.x = NAN;
+        drawn.choice.x0 = place.x0;
+        drawn.choice.x1 = place.x1;
+        drawn.choice.alongH = place.h;
+        drawn.along = curves;
+        figure = studyXFigure(drawn, {}, separator);
     }
+    writeFigure(options, std::move(figure));
+}
+
+// The figure as --plot asks for it: its font size and title, PNG, SVG or
+// PDF by the file's ending.
+void writeFigure(const BatchOptions &options, Figure figure)
+{
     if (options.fontSize)
         figure.textScale = figureTextScale(*options.fontSize, kPictureDpi);
     if (options.title)
@@ -288,13 +305,21 @@ int study(const BatchOptions &options, OutputFile &out, int err)
         }
         out.flush();
         if (options.plot)
-            savePlot(options, chosen, curves, true, "x = " + FloatToStr(x, DecimalSeparator()), x);
+            savePlot(options, chosen, curves, true, {x, 0, 0, 0});
         return kExitDone;
     }
     const AlongX grid = alongXOptions(s);
     if (s.selectors) {
+        // With --plot the window's "Chosen h along x" figure.
+        const auto plot = [&](std::vector<SelectorPoint> points, std::vector<SelectorSummary> table,
+                              std::vector<const StepSelector *> selectors) {
+            const SelectorCurves curves{chosen.caption, chosen.chosen.names.front(),
+                                        std::move(selectors), std::move(points), std::move(table)};
+            writeFigure(options, selectorFigure(curves, DecimalSeparator()));
+        };
         if (auto problem = writeSelectorStudy(chosen.experiments, grid.x0, grid.x1, grid.n,
-                                              *s.selectors, s.summary, out, err))
+                                              *s.selectors, s.summary, out, err,
+                                              options.plot ? std::function(plot) : nullptr))
             throw BadOption{*problem};
         return kExitDone;
     }
@@ -333,7 +358,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     writeHeader(out, chosen, "x");
     writeRows(out, curves);
     out.flush();
-    savePlot(options, chosen, curves, false, "h = " + FloatToStr(grid.h, DecimalSeparator()), 0);
+    savePlot(options, chosen, curves, false, {NAN, grid.x0, grid.x1, grid.h});
     return kExitDone;
 }
 

@@ -54,13 +54,11 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
 {
     StudyExperiments chosen;
     std::vector<const Formula *> ticked;
-    for (const Formula &formula : formulas()) {
-        const bool derivativeOn =
-            formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative;
-        if (derivativeOn && std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
-                                choice.formulas.end())
-            ticked.push_back(&formula);
-    }
+    for (const FormulaId id : choice.formulas)
+        for (const Formula &formula : formulas())
+            if (formula.id == id &&
+                (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
+                ticked.push_back(&formula);
     // One formula in several precisions: the colour tells the precision
     // (the dash still does too, for greyscale); else it tells the formula.
     const bool colourByPrecision = ticked.size() == 1 && choice.precisions.size() > 1;
@@ -72,6 +70,7 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
                 {derivativeText(formula->derivative) + " " + std::string(formula->name),
                  std::string(info.name)});
             chosen.names.push_back(chosen.parts.back().first + ", " + chosen.parts.back().second);
+            chosen.columns.push_back(std::string(formula->name) + "/" + std::string(info.name));
             chosen.styles.push_back({colourByPrecision ? info.colour : formula->colour, info.dash});
         }
     return chosen;
@@ -256,7 +255,9 @@ Figure studyXFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
     addKept(figure, now, kept, separator, false);
     for (std::size_t c = 0; c < now.along.size(); ++c)
         figure.curves.push_back(presentCurve(now, c, now.along[c].points, {}));
-    figure.lines.push_back({now.choice.x, "x = " + FloatToStr(now.choice.x, separator)});
+    // The batch's figure has no present x.
+    if (std::isfinite(now.choice.x))
+        figure.lines.push_back({now.choice.x, "x = " + FloatToStr(now.choice.x, separator)});
     sayWhyEmpty(figure, now, false);
     return figure;
 }

@@ -15,7 +15,7 @@
 // window and the batch command's --plot draw the same figures from here.
 
 // What the study computes. Each chosen formula whose derivative is chosen,
-// in the order of the formulas table, is computed in each chosen precision.
+// in the order of `formulas`, is computed in each chosen precision.
 struct StudyChoice
 {
     std::string function = "sin";
@@ -44,6 +44,8 @@ struct StudyExperiments
     // "binary64").
     std::vector<std::pair<std::string, std::string>> parts;
     std::vector<std::string> names;
+    // The names of the data's columns: "central/binary64".
+    std::vector<std::string> columns;
     std::vector<CurveStyle> styles;
 };
 
