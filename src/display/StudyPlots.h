@@ -8,30 +8,12 @@
 
 #include "display/StudyFigure.h"
 #include "experiments/Study.h"
+#include "experiments/StudyChoice.h"
 
 // The error study's two plots as data: what the user chose, the curves it
 // gives (over h at x, and along x at h), and the figures drawn from them,
 // with their legend names, marks, read-out, description and CSV text. The
 // window and the batch command's --plot draw the same figures from here.
-
-// What the study computes. Each chosen formula whose derivative is chosen,
-// in the order of the formulas table, is computed in each chosen precision.
-struct StudyChoice
-{
-    std::string function = "sin";
-    bool firstDerivative = true;
-    bool secondDerivative = true;
-    std::vector<FormulaId> formulas = {FormulaId::Central, FormulaId::ThreePoint2};
-    std::vector<Precision> precisions = {Precision::X87};
-    double x = 0;
-    double hFrom = 1E-16, hTo = 1;
-    int hPoints = 400;
-    double x0 = 0, x1 = 10;
-    int alongIntervals = 1000;
-    double alongH = 1E-3;
-    bool relative = false;
-    bool models = true;
-};
 
 // The experiments of a choice with their legend names ("central, x87") and
 // styles: the colour follows the formula's row, the dash the precision, so a
