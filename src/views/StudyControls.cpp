@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "experiments/StudyFile.h"
 #include "platform/NumberText.h"
 #include "views/StudyFields.h"
 
@@ -128,21 +129,6 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     panel->setMaximumWidth(300);
 }
 
-namespace {
-// The curves a choice computes: its formulas of the ticked derivatives in
-// each ticked precision.
-qint64 curveCount(const StudyChoice &choice)
-{
-    qint64 count = 0;
-    for (const Formula &formula : formulas())
-        if (std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
-                choice.formulas.end() &&
-            (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
-            ++count;
-    return count * qint64(choice.precisions.size());
-}
-} // namespace
-
 std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 {
     StudyChoice choice;
@@ -177,7 +163,7 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
           QStringLiteral("h to must be a number above h from"));
     bool whole = false;
     const int points = hPointsField->text().trimmed().toInt(&whole);
-    const qint64 curves = std::max<qint64>(1, curveCount(choice));
+    const qint64 curves = std::max<qint64>(1, studyCurveCount(choice));
     if (!(whole && points >= 2 && points <= kMaxHPoints))
         check(hPointsField, false,
               QStringLiteral("Number of h must be a whole number from 2 to %1").arg(kMaxHPoints));
