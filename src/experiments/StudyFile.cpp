@@ -1,6 +1,8 @@
 #include "experiments/StudyFile.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,7 +71,7 @@ std::string number(double value)
         text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr);
 }
 
-std::string quoted(std::string_view text)
+std::string jsonText(std::string_view text)
 {
     std::string out = "\"";
     for (const char c : text) {
@@ -117,15 +119,15 @@ std::string choiceFields(const StudyChoice &c, const std::string &indent)
         for (const FormulaId id : c.formulas)
             if (formulaRow(id).derivative == derivative)
                 ids.push_back(id);
-        return array(ids, [](FormulaId id) { return quoted(formulaRow(id).name); });
+        return array(ids, [](FormulaId id) { return jsonText(formulaRow(id).name); });
     };
     const std::pair<const char *, std::string> fields[] = {
-        {"function", quoted(c.function)},
+        {"function", jsonText(c.function)},
         {"derivatives", array(derivatives, [](int d) { return std::to_string(d); })},
         {"formulas1", formulaNames(1)},
         {"formulas2", formulaNames(2)},
         {"precisions",
-         array(c.precisions, [](Precision p) { return quoted(precisionInfo(p).name); })},
+         array(c.precisions, [](Precision p) { return jsonText(precisionInfo(p).name); })},
         {"x", number(c.x)},
         {"h", number(c.alongH)},
         {"hFrom", number(c.hFrom)},
@@ -137,7 +139,7 @@ std::string choiceFields(const StudyChoice &c, const std::string &indent)
         {"models", c.models ? "true" : "false"}};
     std::string out;
     for (const auto &[name, value] : fields)
-        out += indent + quoted(name) + ": " + value + ",\n";
+        out += indent + jsonText(name) + ": " + value + ",\n";
     return out;
 }
 } // namespace
@@ -148,9 +150,9 @@ std::string studyFileText(const StudyFile &study)
                       std::to_string(kStudyFileVersion) + ",\n";
     out += choiceFields(study.choice, "  ");
     out += "  \"selectors\": " +
-           array(study.selectors, [](SelectorId id) { return quoted(selectorName(id)); }) + ",\n";
+           array(study.selectors, [](SelectorId id) { return jsonText(selectorName(id)); }) + ",\n";
     out += "  \"selectorIntervals\": " + std::to_string(study.selectorIntervals) + ",\n";
-    out += "  \"judged\": " + quoted(study.judged) + ",\n";
+    out += "  \"judged\": " + jsonText(study.judged) + ",\n";
     out += "  \"kept\": [";
     for (std::size_t k = 0; k < study.kept.size(); ++k) {
         std::string fields = choiceFields(study.kept[k], "      ");
@@ -243,7 +245,7 @@ class Fields
             const std::string text = items[i].toString().toStdString();
             const auto found = find(text);
             if (!found)
-                throw Problem{at + ": unknown " + kind + ' ' + quoted(text)};
+                throw Problem{at + ": unknown " + kind + ' ' + jsonText(text)};
             out.push_back(*found);
         }
         return out;
@@ -255,7 +257,7 @@ class Fields
         if (!m_object.isEmpty())
             throw Problem{
                 (m_where.empty() ? std::string() : m_where.substr(0, m_where.size() - 1) + ": ") +
-                "unknown field " + quoted(m_object.begin().key().toStdString())};
+                "unknown field " + jsonText(m_object.begin().key().toStdString())};
     }
 
   private:
@@ -368,7 +370,7 @@ StudyFile readStudy(std::string_view text)
     study.selectorIntervals = fields.whole("selectorIntervals", 1, kStudyMaxSelectorIntervals);
     study.judged = fields.text("judged");
     if (!knownCurveName(study.judged))
-        throw Problem{fields.path("judged") + ": unknown curve " + quoted(study.judged)};
+        throw Problem{fields.path("judged") + ": unknown curve " + jsonText(study.judged)};
     const QJsonValue kept = fields.take("kept");
     if (!kept.isArray())
         throw Problem{fields.path("kept") + ": must be a list"};
@@ -399,4 +401,24 @@ Expected<StudyFile, std::string> readStudyFile(std::string_view text)
     } catch (const Problem &problem) {
         return problem.message;
     }
+}
+
+Expected<StudyFile, std::string> loadStudyFile(const std::string &path)
+{
+    const std::string name = "'" + path + "': ";
+    QFile file(QString::fromStdString(path));
+    if (!QFileInfo(file).isFile())
+        return name + "no such file";
+    if (!file.open(QIODevice::ReadOnly))
+        return name + file.errorString().toStdString();
+    if (const qint64 size = file.size(); size > qint64(kStudyFileMaxBytes))
+        return name + "not a study file: larger than 1 MiB (" + std::to_string(size) + " bytes)";
+    // One byte more than the limit shows a file that grew meanwhile.
+    const QByteArray bytes = file.read(qint64(kStudyFileMaxBytes) + 1);
+    if (file.error() != QFileDevice::NoError)
+        return name + file.errorString().toStdString();
+    auto study = readStudyFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!study)
+        return name + study.error();
+    return study;
 }

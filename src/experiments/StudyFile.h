@@ -82,3 +82,9 @@ std::string studyFileText(const StudyFile &study);
 //   version 2 is newer than this program reads (1)
 // Nothing is taken from a text with any problem.
 Expected<StudyFile, std::string> readStudyFile(std::string_view text);
+
+// The study in the file at `path`, or why there is none, the message
+// starting with the quoted path: "'a.slopewise': version 2 is newer than
+// this program reads (1)". A file larger than kStudyFileMaxBytes is refused
+// before it is read.
+Expected<StudyFile, std::string> loadStudyFile(const std::string &path);

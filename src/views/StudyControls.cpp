@@ -191,6 +191,32 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
     return choice;
 }
 
+void StudyControls::setChoice(const StudyChoice &choice)
+{
+    const QSignalBlocker function(functionBox), first(firstDerivative), second(secondDerivative),
+        formulas(formulaList), precisions(precisionList), relative(relativeBox), models(modelsBox);
+    m_acceptedText = qt(choice.function);
+    functionBox->setEditText(m_acceptedText);
+    firstDerivative->setChecked(choice.firstDerivative);
+    secondDerivative->setChecked(choice.secondDerivative);
+    std::vector<int> formulaIds, precisionIds;
+    for (const FormulaId id : choice.formulas)
+        formulaIds.push_back(int(id));
+    for (const Precision id : choice.precisions)
+        precisionIds.push_back(int(id));
+    checkIds(formulaList, formulaIds);
+    checkIds(precisionList, precisionIds);
+    const std::pair<QLineEdit *, double> numbers[] = {
+        {xField, choice.x},     {hField, choice.alongH}, {hFromField, choice.hFrom},
+        {hToField, choice.hTo}, {x0Field, choice.x0},    {x1Field, choice.x1}};
+    for (const auto &[field, value] : numbers)
+        field->setText(qt(exactText(value, m_separator)));
+    hPointsField->setText(QString::number(choice.hPoints));
+    relativeBox->setChecked(choice.relative);
+    modelsBox->setChecked(choice.models);
+    enableFormulas();
+}
+
 void StudyControls::enableFormulas()
 {
     const QSignalBlocker blocker(formulaList);

@@ -9,6 +9,7 @@
 
 #include "display/SelectorPlot.h"
 #include "display/StudyPlots.h"
+#include "experiments/StudyFile.h"
 #include "views/StudyJob.h"
 #include "views/StudyPlot.h"
 #include "widgets/ElidedLabel.h"
@@ -93,6 +94,20 @@ class StudyWindow : public QWidget
     const SelectorCurves &selectorCurves() const { return m_selectors; }
     int keptCount() const { return int(m_kept.size()); }
 
+    // The study as a file holds it (views/StudyWindowFiles.cpp): every
+    // control, the kept sets' choices, the judged curve and the
+    // presentation scale. Taken from the last computed study where a field
+    // holds no number.
+    StudyFile study() const;
+    // Sets every control to the study, recomputes the kept sets from their
+    // choices and the present study; false (and nothing changed) for a
+    // study no file could hold.
+    bool loadStudy(const StudyFile &study);
+    // Reads the study file at `path` and loads it; a file that cannot be
+    // read or holds no study is named in the error box, and the window
+    // stays as it was.
+    bool openStudyFile(const QString &path);
+
     // The controls, named for tests and for the reader.
     QComboBox *functionBox;
     QLabel *functionProblem;
@@ -114,6 +129,10 @@ class StudyWindow : public QWidget
     void recompute();
     void keep();
     void clearKept();
+    // Save Study and Open Study: a file dialog, then the file written
+    // (replaced whole, after asking) or read; a failure in the error box.
+    void saveStudy();
+    void openStudy();
 
   signals:
     void meshChosen(double h);
@@ -137,6 +156,7 @@ class StudyWindow : public QWidget
     void showSelectors();
     void alignAlongX();
     void copySelectorTable() const;
+    QString askStudyName(bool save);
     void redraw();
     void showReadout(const StudyPlot *plot, int index);
 
@@ -159,6 +179,10 @@ class StudyWindow : public QWidget
     // Why the controls' study or the selectors' N is not computed; empty
     // when they are good.
     QString m_studyProblem, m_selectorProblem;
+    // What the study file keeps beside the controls.
+    std::string m_judged;
+    double m_presentationScale = 1;
+    QString m_studyFileName; // the last study file saved or opened
     static const QString kSelectorIntervalsTip;
     static bool s_background;
 };
