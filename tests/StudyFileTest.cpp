@@ -116,13 +116,12 @@ TEST(StudyFile, RefusesMalformedTexts)
     } rows[] = {
         {"empty", "", "not a study file: illegal value at byte 0"},
         {"truncated", good.substr(0, good.find("\"x\": 0")),
-         "not a study file: unterminated object at byte " +
-             std::to_string(good.find("\"x\": 0"))},
+         "not a study file: unterminated object at byte " + std::to_string(good.find("\"x\": 0"))},
         {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 12),
          "not a study file: illegal value at byte 1"},
         {"a list", "[1, 2]", "not a study file: no JSON object"},
         {"another format", withReplaced("slopewise-study", "slopewise-plot"),
-         "not a study file: \"format\" is not \"slopewise-study\""},
+         "not a study file: no \"format\": \"slopewise-study\""},
         {"newer version", withReplaced("\"version\": 1", "\"version\": 2"),
          "version 2 is newer than this program reads (1)"},
         {"version as text", withReplaced("\"version\": 1", "\"version\": \"1\""),

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "app/MainWindow.h"
 #include "experiments/StudyFile.h"
 #include "views/StudyWindow.h"
 #include "widgets/ErrorBox.h"
@@ -186,4 +187,28 @@ TEST(StudyWindowFiles, BadFilesChangeNothing)
     EXPECT_EQ(Files::answer([&] { files.window.openStudyFile(files.path("none.slopewise")); }),
               boxText("'" + files.path("none.slopewise").toStdString() + "': no such file"));
     EXPECT_TRUE(files.window.study() == before);
+}
+
+// The main window opens the study window on a study file, as the command
+// line and File > Open Study do; a bad file leaves the study window on its
+// own study, the error box naming the file.
+TEST(StudyWindowFiles, MainWindowOpensStudyFiles)
+{
+    Files files;
+    const StudyFile study = windowStudies().back().second;
+    Files::write(files.path("a.slopewise"), studyFileText(study));
+    Files::write(files.path("bad.slopewise"), "{}");
+
+    TForm1 form;
+    EXPECT_EQ(Files::answer([&] { form.openStudyFile(files.path("a.slopewise")); }), "");
+    ASSERT_NE(form.ErrorStudy1, nullptr);
+    EXPECT_TRUE(form.ErrorStudy1->isVisible());
+    EXPECT_TRUE(form.ErrorStudy1->study() == study);
+
+    TForm1 other;
+    EXPECT_EQ(Files::answer([&] { other.OpenStudy1->trigger(); }, files.path("bad.slopewise")),
+              boxText("'" + files.path("bad.slopewise").toStdString() +
+                      "': not a study file: no \"format\": \"slopewise-study\""));
+    ASSERT_NE(other.ErrorStudy1, nullptr);
+    EXPECT_TRUE(other.ErrorStudy1->study() == StudyWindow(0, 1E-3, 0, 10, '.').study());
 }

@@ -349,9 +349,11 @@ StudyFile readStudy(std::string_view text)
                       std::to_string(error.offset)};
     if (!document.isObject())
         throw Problem{"not a study file: no JSON object"};
+    if (document.object().value(QLatin1String("format")) !=
+        QJsonValue(QLatin1String("slopewise-study")))
+        throw Problem{"not a study file: no \"format\": \"slopewise-study\""};
     Fields fields(document.object(), {});
-    if (fields.text("format") != "slopewise-study")
-        throw Problem{"not a study file: \"format\" is not \"slopewise-study\""};
+    fields.take("format");
     const QJsonValue version = fields.take("version");
     if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble()) ||
         version.toDouble() < 1)
