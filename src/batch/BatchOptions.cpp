@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "batch/StudyFileOptions.h"
 #include "batch/TableNames.h"
 #include "display/PaneFiles.h"
 
@@ -113,6 +114,22 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return fail(std::move(problem));
             continue;
         }
+        if (name == "--study" || name == "--save-study") {
+            std::string file = inlineValue           ? arg.substr(equals + 1)
+                               : i + 1 < args.size() ? args[++i]
+                                                     : std::string();
+            if (file.empty())
+                return fail("option '" + name + "' needs a file name");
+            if (name == "--save-study") {
+                o.saveStudy = std::move(file);
+                continue;
+            }
+            auto study = loadStudyFile(file);
+            if (!study)
+                return fail("option '--study': " + study.error());
+            takeStudyFile(o, std::move(*study));
+            continue;
+        }
         std::optional<std::string> *text = name == "--x0"        ? &o.x0
                                            : name == "--x1"      ? &o.x1
                                            : name == "--grid"    ? &o.grid
@@ -164,6 +181,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                         value + "'");
         *text = std::move(value);
     }
+    if (o.studyFile)
+        if (const std::string problem = fillFromStudyFile(o); !problem.empty())
+            return fail(problem);
     const std::string runOutput = firstGiven({{"--listing", o.listing},
                                               {"--labels", o.labels},
                                               {"--csv", bool(o.csv)},
@@ -172,6 +192,18 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                                               {"--log", o.logScale},
                                               {"--pixels", o.pixels},
                                               {"--bare", o.bare}});
+    if (o.saveStudy) {
+        // Only the file is written: nothing is computed.
+        const std::string output = firstGiven({{"--study", bool(o.studyFile)},
+                                               {"--summary", o.study.summary},
+                                               {"--list", o.study.list},
+                                               {"--plot", bool(o.plot)}});
+        if (!output.empty())
+            return fail("option '" + output + "' does not go with '--save-study'");
+        if (!runOutput.empty())
+            return fail("option '" + runOutput + "' does not go with '--save-study'");
+        return parsed;
+    }
     if (const std::string problem =
             studyOptionsProblem(o.study, bool(o.sweepH), runOutput, o.hFrom || o.hTo || o.hPoints);
         !problem.empty())
