@@ -288,7 +288,15 @@ Step selectors along x (with --function, --formula, --precision):
                        selectorNames() +
                        "); --summary: per selector the median and 90th-percentile error ratio to "
                        "the best, the failures and the mean evaluations of f") +
-           R"(  --help         this text
+           R"(Study files (the Error study window's File > Save Study and Open Study):
+  --study FILE   the study FILE.slopewise holds: its function, f' (f'' when
+                 it ticks f'' alone), that derivative's formulas, its
+                 precisions, relative errors, and its sweep over h (x, h from,
+                 h to, Number of h, its h as --mesh); options after it
+                 override the file's values, options before it are overridden
+  --save-study FILE  write the study the options describe to FILE (JSON) and
+                 nothing else; --along-x N becomes the selectors' N
+  --help         this text
   --version      the program's version
 
 A named FILE is written beside the old one and replaces it only when the
