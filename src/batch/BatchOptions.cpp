@@ -288,7 +288,7 @@ Step selectors along x (with --function, --formula, --precision):
                        selectorNames() +
                        "); --summary: per selector the median and 90th-percentile error ratio to "
                        "the best, the failures and the mean evaluations of f") +
-           R"(Study files (the Error study window's File > Save Study and Open Study):
+           R"(Study files (as the Error study window saves them):
   --study FILE   the study FILE.slopewise holds: its function, f' (f'' when
                  it ticks f'' alone), that derivative's formulas, its
                  precisions, relative errors, and its sweep over h (x, h from,

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QThread>
+#include <algorithm>
 
 #include "platform/Exceptions.h"
 #include "platform/LocalPath.h"
@@ -46,7 +47,7 @@ StudyFile StudyWindow::study() const
     file.selectorIntervals = whole && n >= 1 && n <= kMaxSelectorIntervals ? n : kSelectorIntervals;
     for (const KeptCurves &kept : m_kept)
         file.kept.push_back(kept.curves.choice);
-    // The lead's Judge box and zoom read and set these two.
+    // Kept as the file gave them until the Judge box and the zoom hold them.
     file.judged = m_judged;
     file.presentationScale = m_presentationScale;
     return file;
@@ -72,7 +73,7 @@ bool StudyWindow::loadStudy(const StudyFile &study)
     }
     selectorIntervalsField->setText(QString::number(study.selectorIntervals));
     m_kept = std::move(kept);
-    // The Judge box and the zoom take these where they exist.
+    // To the Judge box and setPresentationScale() once the window has them.
     m_judged = study.judged;
     m_presentationScale = study.presentationScale;
     recompute();
