@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -197,4 +198,32 @@ TEST(StudyFile, ReadsFieldsInAnyOrder)
     StudyFile expected;
     expected.selectors.clear();
     EXPECT_TRUE(*read == expected);
+}
+
+// Every cut of a file and many changed bytes give a study or a message,
+// never a crash; a cut file is never read as a study, and a message never
+// comes empty.
+TEST(StudyFile, DamagedFilesGiveMessages)
+{
+    const std::string good = studyFileText(everyField());
+    for (std::size_t cut = 0; cut < good.size() - 1; ++cut) {
+        const auto read = readStudyFile(good.substr(0, cut));
+        ASSERT_FALSE(read) << "cut at " << cut;
+        EXPECT_FALSE(read.error().empty());
+    }
+    std::uint32_t state = 12345; // a fixed sequence: the same bytes every run
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text = good;
+        for (int change = 0, changes = 1 + int(next() % 3); change < changes; ++change)
+            text[next() % text.size()] = char(next() & 0xff);
+        const auto read = readStudyFile(text);
+        if (read)
+            EXPECT_EQ(readStudyFile(studyFileText(*read)).hasValue(), true);
+        else
+            EXPECT_FALSE(read.error().empty());
+    }
 }
