@@ -171,6 +171,14 @@ struct Problem
     std::string message;
 };
 
+// A name as a message quotes it: escaped, and cut after 64 bytes so that
+// a pasted megabyte does not fill the error box.
+std::string shortText(const std::string &text)
+{
+    constexpr std::size_t kLongest = 64;
+    return text.size() <= kLongest ? jsonText(text) : jsonText(text.substr(0, kLongest)) + "...";
+}
+
 // One JSON object being read: its fields are taken by name, each checked
 // for its type, and a field left over is unknown.
 class Fields
@@ -185,9 +193,7 @@ class Fields
     {
         const auto found = m_object.constFind(QLatin1String(name));
         if (found == m_object.constEnd())
-            throw Problem{
-                (m_where.empty() ? std::string() : m_where.substr(0, m_where.size() - 1) + ": ") +
-                "missing field \"" + name + '"'};
+            throw Problem{prefix() + "missing field \"" + name + '"'};
         const QJsonValue value = *found;
         m_object.remove(QLatin1String(name));
         return value;
@@ -245,7 +251,7 @@ class Fields
             const std::string text = items[i].toString().toStdString();
             const auto found = find(text);
             if (!found)
-                throw Problem{at + ": unknown " + kind + ' ' + jsonText(text)};
+                throw Problem{at + ": unknown " + kind + ' ' + shortText(text)};
             out.push_back(*found);
         }
         return out;
@@ -255,12 +261,17 @@ class Fields
     void finish() const
     {
         if (!m_object.isEmpty())
-            throw Problem{
-                (m_where.empty() ? std::string() : m_where.substr(0, m_where.size() - 1) + ": ") +
-                "unknown field " + jsonText(m_object.begin().key().toStdString())};
+            throw Problem{prefix() + "unknown field " +
+                          shortText(m_object.begin().key().toStdString())};
     }
 
   private:
+    // What a message about the object itself starts with: `"kept"[0]: `.
+    std::string prefix() const
+    {
+        return m_where.empty() ? std::string() : m_where.substr(0, m_where.size() - 1) + ": ";
+    }
+
     QJsonObject m_object;
     std::string m_where; // the object's own path and a ".", or empty
 };
@@ -372,7 +383,7 @@ StudyFile readStudy(std::string_view text)
     study.selectorIntervals = fields.whole("selectorIntervals", 1, kStudyMaxSelectorIntervals);
     study.judged = fields.text("judged");
     if (!knownCurveName(study.judged))
-        throw Problem{fields.path("judged") + ": unknown curve " + jsonText(study.judged)};
+        throw Problem{fields.path("judged") + ": unknown curve " + shortText(study.judged)};
     const QJsonValue kept = fields.take("kept");
     if (!kept.isArray())
         throw Problem{fields.path("kept") + ": must be a list"};
