@@ -219,6 +219,7 @@ TEST(MainWindow, MenuBarHasFileStartClearHelpWithAccessKeysOnly)
                         {form.Clear1, "&Clear", nullptr},
                         {form.Help2->menuAction(), "&Help", form.Help2},
                         {form.Open1, "&Open", nullptr},
+                        {form.OpenStudy1, "Open Stud&y\u2026", nullptr},
                         {form.Save2, "&Save", nullptr},
                         {form.Exit1, "E&xit", nullptr},
                         {form.About1, "&About...", nullptr}};
@@ -226,7 +227,8 @@ TEST(MainWindow, MenuBarHasFileStartClearHelpWithAccessKeysOnly)
     ASSERT_EQ(form.MainMenu1->actions().size(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(form.MainMenu1->actions()[i], rows[i].action) << rows[i].caption;
-    EXPECT_EQ(form.File1->actions(), (QList<QAction *>{form.Open1, form.Save2, form.Exit1}));
+    EXPECT_EQ(form.File1->actions(),
+              (QList<QAction *>{form.Open1, form.OpenStudy1, form.Save2, form.Exit1}));
     EXPECT_EQ(form.Help2->actions(), QList<QAction *>{form.About1});
     for (const Row &row : rows) {
         SCOPED_TRACE(row.caption);

@@ -7,6 +7,7 @@
 
 #include "display/StudyPlots.h"
 #include "experiments/Precision.h"
+#include "experiments/StudyFile.h"
 #include "views/StudyWindow.h"
 
 // The curve the selectors judge by default: binary64 when it is computed,
@@ -75,4 +76,30 @@ TEST(StudyJudge, ChosenInTheWindow)
 
     emit window.judgeBox->activated(0);
     EXPECT_EQ(window.selectorCurves().experimentName, "f\u2032 central, binary64");
+}
+
+// The judged curve and the presentation size go into the window's study
+// (what a study file keeps) and come back from it.
+TEST(StudyJudge, KeptInTheStudy)
+{
+    StudyWindow window{1, 1E-3, 0, 10, '.'};
+    window.selectorIntervalsField->setText(QStringLiteral("10"));
+    for (int row = 0; row < window.precisionList->count(); ++row)
+        window.precisionList->item(row)->setCheckState(Qt::Checked);
+    window.recompute();
+    const int binary32 = window.judgeBox->findText(QStringLiteral("f\u2032 central, binary32"));
+    ASSERT_GT(binary32, 0);
+    emit window.judgeBox->activated(binary32);
+    window.setPresentationScale(1.5);
+    StudyFile study = window.study();
+    EXPECT_EQ(study.judged, "central/binary32");
+    EXPECT_EQ(study.presentationScale, 1.5);
+
+    StudyWindow other{1, 1E-3, 0, 10, '.'};
+    study.presentationScale = 1.25;
+    ASSERT_TRUE(other.loadStudy(study));
+    EXPECT_EQ(other.presentationScale(), 1.25);
+    EXPECT_EQ(other.judgeBox->currentText().toStdString(), "f\u2032 central, binary32");
+    EXPECT_EQ(other.selectorCurves().experimentName, "f\u2032 central, binary32");
+    other.setPresentationScale(1);
 }

@@ -53,6 +53,18 @@ void TForm1::showErrorAgainstH(double x)
     ErrorStudy1->activateWindow();
 }
 
+void TForm1::OpenStudyClick(QObject *)
+{
+    showErrorAgainstH(startingPoint(BegX->text()));
+    ErrorStudy1->openStudy();
+}
+
+void TForm1::openStudyFile(const QString &path)
+{
+    showErrorAgainstH(startingPoint(BegX->text()));
+    ErrorStudy1->openStudyFile(path);
+}
+
 double TForm1::paneX(TImage *pane, QPoint place) const
 {
     if (!LastPlot)

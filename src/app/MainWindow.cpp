@@ -198,7 +198,7 @@ void TForm1::describePanes()
         pane->setAccessibleDescription(paneDescription(paneLabels(pane), style));
 }
 
-// File (Open, Save, Exit), Start and Clear as commands on the bar itself,
+// File (Open, Open Study, Save, Exit), Start and Clear as commands on the bar itself,
 // and Help (About...). No separators and no shortcut keys: the ampersands
 // give the access keys. Each command runs its handler through the event
 // dispatch, which shows an escaping exception in the error box. Start and
@@ -209,6 +209,8 @@ void TForm1::createMenu()
     MainMenu1 = menuBar();
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     Open1 = File1->addAction(QStringLiteral("&Open"));
+    // "y": S is Save's access key.
+    OpenStudy1 = File1->addAction(QStringLiteral("Open Stud&y\u2026"));
     Save2 = File1->addAction(QStringLiteral("&Save"));
     Exit1 = File1->addAction(QStringLiteral("E&xit"));
     Start1 = MainMenu1->addAction(QStringLiteral("&Start"));
@@ -228,6 +230,7 @@ void TForm1::createMenu()
         });
     };
     bind(Open1, &TForm1::OpenClick);
+    bind(OpenStudy1, &TForm1::OpenStudyClick);
     bind(Save2, &TForm1::SaveClick);
     bind(Exit1, &TForm1::Exit1Click);
     bind(Start1, &TForm1::Start1Click, true);

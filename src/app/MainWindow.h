@@ -57,6 +57,12 @@ class TForm1 : public QMainWindow
     // at x, or brought up at the new x when it is open already. The panes
     // ask for it by their menus and double clicks.
     void showErrorAgainstH(double x);
+    // File > Open Study...: the study window at BegX's x, its Open Study
+    // dialog, and the study chosen there (app/ErrorAgainstHCommands.cpp).
+    void OpenStudyClick(QObject *Sender);
+    // The study window on the study file at `path` (the command line's
+    // FILE.slopewise); a bad file is named in the error box.
+    void openStudyFile(const QString &path);
     // The x of the grid point of the last plotted run whose column is
     // nearest to the place on a pane; before any run, X0 from BegX.
     double paneX(TImage *pane, QPoint place) const;
@@ -106,6 +112,7 @@ class TForm1 : public QMainWindow
     TSaveDialog *SaveDialog1 = nullptr;
     QMenu *File1 = nullptr;
     QAction *Open1 = nullptr;
+    QAction *OpenStudy1 = nullptr;
     QAction *Save2 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *Help2 = nullptr;

@@ -20,5 +20,12 @@ int main(int argc, char *argv[])
     TForm1 Form1;
     Form1.show();
     endProgramOnCloseRequest(Form1);
+    // "slopewise run.slopewise" opens the study window on that study once
+    // the main window shows; a bad file is named in the error box.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        QMetaObject::invokeMethod(
+            &Form1, [&Form1, path = arguments.at(1)] { Form1.openStudyFile(path); },
+            Qt::QueuedConnection);
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "batch/StudyFileOptions.h"
 #include "batch/TableNames.h"
 #include "display/PaneFiles.h"
 
@@ -168,6 +169,22 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return fail(std::move(problem));
             continue;
         }
+        if (name == "--study" || name == "--save-study") {
+            std::string file = inlineValue           ? arg.substr(equals + 1)
+                               : i + 1 < args.size() ? args[++i]
+                                                     : std::string();
+            if (file.empty())
+                return fail("option '" + name + "' needs a file name");
+            if (name == "--save-study") {
+                o.saveStudy = std::move(file);
+                continue;
+            }
+            auto study = loadStudyFile(file);
+            if (!study)
+                return fail("option '--study': " + study.error());
+            takeStudyFile(o, std::move(*study));
+            continue;
+        }
         std::optional<std::string> *text = name == "--x0"        ? &o.x0
                                            : name == "--x1"      ? &o.x1
                                            : name == "--grid"    ? &o.grid
@@ -242,6 +259,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                         value + "'");
         *text = std::move(value);
     }
+    if (o.studyFile)
+        if (const std::string problem = fillFromStudyFile(o); !problem.empty())
+            return fail(problem);
     const std::string runOutput = firstGiven({{"--listing", o.listing},
                                               {"--labels", o.labels},
                                               {"--csv", bool(o.csv)},
@@ -250,6 +270,18 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                                               {"--log", o.logScale},
                                               {"--pixels", o.pixels},
                                               {"--bare", o.bare}});
+    if (o.saveStudy) {
+        // Only the file is written: nothing is computed.
+        const std::string output = firstGiven({{"--study", bool(o.studyFile)},
+                                               {"--summary", o.study.summary},
+                                               {"--list", o.study.list},
+                                               {"--plot", bool(o.plot)}});
+        if (!output.empty())
+            return fail("option '" + output + "' does not go with '--save-study'");
+        if (!runOutput.empty())
+            return fail("option '" + runOutput + "' does not go with '--save-study'");
+        return parsed;
+    }
     if (const std::string problem =
             studyOptionsProblem(o.study, bool(o.sweepH), runOutput, o.hFrom || o.hTo || o.hPoints);
         !problem.empty())
@@ -352,7 +384,15 @@ Step selectors along x (with --function, --formula, --precision):
                        selectorNames() +
                        "); --summary: per selector the median and 90th-percentile error ratio to "
                        "the best, the failures and the mean evaluations of f") +
-           R"(  --help         this text
+           R"(Study files (as the Error study window saves them):
+  --study FILE   the study FILE.slopewise holds: its function, f' (f'' when
+                 it ticks f'' alone), that derivative's formulas, its
+                 precisions, relative errors, and its sweep over h (x, h from,
+                 h to, Number of h, its h as --mesh); options after it
+                 override the file's values, options before it are overridden
+  --save-study FILE  write the study the options describe to FILE (JSON) and
+                 nothing else; --along-x N becomes the selectors' N
+  --help         this text
   --version      the program's version
 
 A named FILE is written beside the old one and replaces it only when the

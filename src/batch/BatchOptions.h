@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/StudyOptions.h"
+#include "experiments/StudyFile.h"
 
 // What the command line of slopewise-batch asks for. The four texts are the
 // parameter fields' texts as typed; a missing one keeps the file's value or
@@ -35,6 +36,11 @@ struct BatchOptions
     std::optional<std::string> title;
     // The studies' options: experiments, --along-x, --summary, --list.
     StudyOptions study;
+    // --study FILE: the study file read where the option stands
+    // (StudyFileOptions.h); --save-study FILE: where the options' study is
+    // written, instead of computing it.
+    std::optional<StudyFile> studyFile;
+    std::optional<std::string> saveStudy;
     bool help = false;
     bool version = false;
 };

@@ -15,6 +15,7 @@
 #include "batch/OptionNumbers.h"
 #include "batch/OutputFile.h"
 #include "batch/PaneOutput.h"
+#include "batch/StudyFileOptions.h"
 #include "batch/StudyRun.h"
 #include "compute/DifferenceRun.h"
 #include "compute/RunSequence.h"
@@ -279,6 +280,10 @@ int runBatch(const BatchOptions &options, int out, int err)
     OutputFile output(out);
     std::optional<OutputFile> csv;
     try {
+        if (options.saveStudy) {
+            saveStudyFile(options);
+            return kExitDone;
+        }
         if (options.study.given())
             return runStudy(options, output, err);
         if (options.sweepH)

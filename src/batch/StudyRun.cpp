@@ -86,41 +86,20 @@ std::string quotedExpression(const std::string &text)
 
 Study chooseExperiments(const StudyOptions &options)
 {
+    const ChosenNames names = chosenNames(options);
     Study study;
-    study.derivative = options.derivative.value_or("1") == "2" ? 2 : 1;
-    const std::string functionText = options.function.value_or(std::string(kDefaultFunction));
-    const auto function = TestFunction::parse(functionText);
-    if (!function)
-        throw BadOption{"bad expression " + quotedExpression(functionText) + ": " +
-                        function.error().message};
-    study.caption = function->caption();
-    const std::string formulaList =
-        options.formulas.value_or(std::string(defaultFormula(study.derivative)));
-    const std::vector<std::string> formulaNames = splitList(formulaList);
-    const std::vector<std::string> precisionNames =
-        splitList(options.precisions.value_or(std::string(kDefaultPrecision)));
+    study.derivative = names.derivative;
+    study.caption = names.function.caption();
     StudyChoice &choice = study.choice;
-    choice.function = functionText;
-    choice.firstDerivative = study.derivative == 1;
-    choice.secondDerivative = study.derivative == 2;
+    choice.function = options.function.value_or(std::string(kDefaultFunction));
+    choice.firstDerivative = names.derivative == 1;
+    choice.secondDerivative = names.derivative == 2;
     choice.relative = options.relative;
-    choice.precisions.clear();
-    for (const std::string &name : precisionNames) {
-        const auto precision = precisionByName(name);
-        if (!precision)
-            throw BadOption{"unknown precision '" + name + "' (known: " + ::precisionNames() + ")"};
-        choice.precisions.push_back(*precision);
-    }
+    choice.precisions = names.precisions;
     choice.formulas.clear();
-    for (const std::string &name : formulaNames) {
-        const Formula *formula = formulaByName(name, study.derivative);
-        if (!formula)
-            throw BadOption{"unknown formula '" + name + "' for derivative " +
-                            std::to_string(study.derivative) +
-                            " (known: " + ::formulaNames(study.derivative) + ")"};
+    for (const Formula *formula : names.formulas)
         choice.formulas.push_back(formula->id);
-    }
-    study.chosen = studyExperiments(*function, choice);
+    study.chosen = studyExperiments(names.function, choice);
     study.experiments = study.chosen.experiments;
     study.names = study.chosen.columns;
     return study;
@@ -245,30 +224,6 @@ void writeFigure(const BatchOptions &options, Figure figure)
         : isSvgName(name) ? figureSvg(figure, size)
                           : pngBytes(figureImage(figure, size));
     checkWrite(replaceFileContents(name, bytes), name);
-}
-
-// The grid of --along-x X0 X1 N and its --h H (none with --selectors).
-struct AlongX
-{
-    double x0 = 0, x1 = 0, h = 0;
-    std::int32_t n = 0;
-};
-
-AlongX alongXOptions(const StudyOptions &s)
-{
-    const std::vector<std::string> &a = *s.alongX;
-    AlongX grid;
-    grid.x0 = optionNumber("--along-x", a[0], "first value, the starting point");
-    grid.x1 = optionNumber("--along-x", a[1], "second value, the final point");
-    grid.n = optionCount("--along-x", a[2], "third value, the number of intervals", "N");
-    if (!(grid.x0 < grid.x1))
-        throw BadOption{"option '--along-x' needs X0 < X1, not '" + a[0] + "' and '" + a[1] + "'"};
-    if (s.h) {
-        grid.h = optionNumber("--h", *s.h);
-        if (!(grid.h > 0))
-            throw BadOption{"option '--h' needs H > 0, not '" + *s.h + "'"};
-    }
-    return grid;
 }
 
 // Each grid point's errors in every experiment, in the order of x, handed
@@ -436,4 +391,49 @@ int runStudy(const BatchOptions &options, OutputFile &out, int err)
         return kExitDone;
     }
     return study(options, out, err);
+}
+
+ChosenNames chosenNames(const StudyOptions &options)
+{
+    const int derivative = options.derivative.value_or("1") == "2" ? 2 : 1;
+    const std::string functionText = options.function.value_or(std::string(kDefaultFunction));
+    const auto function = TestFunction::parse(functionText);
+    if (!function)
+        throw BadOption{"bad expression " + quotedExpression(functionText) + ": " +
+                        function.error().message};
+    ChosenNames names{*function, derivative, {}, {}};
+    for (const std::string &name :
+         splitList(options.precisions.value_or(std::string(kDefaultPrecision)))) {
+        const auto precision = precisionByName(name);
+        if (!precision)
+            throw BadOption{"unknown precision '" + name + "' (known: " + ::precisionNames() + ")"};
+        names.precisions.push_back(*precision);
+    }
+    for (const std::string &name :
+         splitList(options.formulas.value_or(std::string(defaultFormula(derivative))))) {
+        const Formula *formula = formulaByName(name, derivative);
+        if (!formula)
+            throw BadOption{"unknown formula '" + name + "' for derivative " +
+                            std::to_string(derivative) + " (known: " + ::formulaNames(derivative) +
+                            ")"};
+        names.formulas.push_back(formula);
+    }
+    return names;
+}
+
+AlongX alongXOptions(const StudyOptions &s)
+{
+    const std::vector<std::string> &a = *s.alongX;
+    AlongX grid;
+    grid.x0 = optionNumber("--along-x", a[0], "first value, the starting point");
+    grid.x1 = optionNumber("--along-x", a[1], "second value, the final point");
+    grid.n = optionCount("--along-x", a[2], "third value, the number of intervals", "N");
+    if (!(grid.x0 < grid.x1))
+        throw BadOption{"option '--along-x' needs X0 < X1, not '" + a[0] + "' and '" + a[1] + "'"};
+    if (s.h) {
+        grid.h = optionNumber("--h", *s.h);
+        if (!(grid.h > 0))
+            throw BadOption{"option '--h' needs H > 0, not '" + *s.h + "'"};
+    }
+    return grid;
 }

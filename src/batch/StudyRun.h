@@ -3,9 +3,14 @@
 #include "batch/BatchOptions.h"
 #include "batch/OutputFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "experiments/Formula.h"
+#include "experiments/Precision.h"
+#include "experiments/TestFunction.h"
 
 // The batch command's studies: --list, and --sweep-h or --along-x with the
 // options that choose the experiments (--function, --derivative, --formula,
@@ -46,3 +51,26 @@ void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x
 // precisions and the step selectors, one per line with their captions (a
 // selector's with the paper it follows).
 std::string studyList();
+
+// What --function, --derivative, --formula and --precision name (their
+// defaults where not given): the function, the derivative, the formulas and
+// the precisions in the order given. Raises BadOption for a bad expression
+// ("bad expression 'sin(': ...") and an unknown name ("unknown precision
+// 'binary99' (known: ...)").
+struct ChosenNames
+{
+    TestFunction function;
+    int derivative = 1;
+    std::vector<const Formula *> formulas;
+    std::vector<Precision> precisions;
+};
+ChosenNames chosenNames(const StudyOptions &options);
+
+// The grid of --along-x X0 X1 N and its --h H (none with --selectors).
+// Raises BadOption for a value that is no number and for X0 >= X1 or H <= 0.
+struct AlongX
+{
+    double x0 = 0, x1 = 0, h = 0;
+    std::int32_t n = 0;
+};
+AlongX alongXOptions(const StudyOptions &s);

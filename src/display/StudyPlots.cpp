@@ -78,9 +78,11 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
 
 int judgedCurve(const StudyExperiments &chosen, const std::string &judged)
 {
-    const auto named = std::find(chosen.names.begin(), chosen.names.end(), judged);
-    if (!judged.empty() && named != chosen.names.end())
-        return int(named - chosen.names.begin());
+    for (const std::vector<std::string> *names : {&chosen.names, &chosen.columns}) {
+        const auto named = std::find(names->begin(), names->end(), judged);
+        if (!judged.empty() && named != names->end())
+            return int(named - names->begin());
+    }
     int best = -1;
     // binary64 first: what most programs compute in; then the most bits.
     const auto rank = [](Precision precision) {

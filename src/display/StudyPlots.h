@@ -8,30 +8,12 @@
 
 #include "display/StudyFigure.h"
 #include "experiments/Study.h"
+#include "experiments/StudyChoice.h"
 
 // The error study's two plots as data: what the user chose, the curves it
 // gives (over h at x, and along x at h), and the figures drawn from them,
 // with their legend names, marks, read-out, description and CSV text. The
 // window and the batch command's --plot draw the same figures from here.
-
-// What the study computes. Each chosen formula whose derivative is chosen,
-// in the order of `formulas`, is computed in each chosen precision.
-struct StudyChoice
-{
-    std::string function = "sin";
-    bool firstDerivative = true;
-    bool secondDerivative = true;
-    std::vector<FormulaId> formulas = {FormulaId::Central, FormulaId::ThreePoint2};
-    std::vector<Precision> precisions = {Precision::X87};
-    double x = 0;
-    double hFrom = 1E-16, hTo = 1;
-    int hPoints = 400;
-    double x0 = 0, x1 = 10;
-    int alongIntervals = 1000;
-    double alongH = 1E-3;
-    bool relative = false;
-    bool models = true;
-};
 
 // The experiments of a choice with their legend names ("central, x87") and
 // styles: the colour follows the formula's row, the dash the precision, so a
@@ -51,7 +33,8 @@ struct StudyExperiments
 
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice);
 
-// The curve the step selectors are judged on: the one named `judged`; else
+// The curve the step selectors are judged on: the one named `judged` (its
+// legend name, or its column's name "central/binary64": the first such); else
 // (empty or no longer computed) the first in binary64, else the first in
 // the highest precision below binary128, else the first; -1 when none.
 int judgedCurve(const StudyExperiments &chosen, const std::string &judged);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "experiments/StudyFile.h"
 #include "platform/NumberText.h"
 #include "views/StudyFields.h"
 
@@ -131,21 +132,6 @@ void StudyControls::fitToFont(double widthScale)
     setMaximumWidth(int(300 * widthScale));
 }
 
-namespace {
-// The curves a choice computes: its formulas of the ticked derivatives in
-// each ticked precision.
-qint64 curveCount(const StudyChoice &choice)
-{
-    qint64 count = 0;
-    for (const Formula &formula : formulas())
-        if (std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
-                choice.formulas.end() &&
-            (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
-            ++count;
-    return count * qint64(choice.precisions.size());
-}
-} // namespace
-
 std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 {
     StudyChoice choice;
@@ -180,7 +166,7 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
           QStringLiteral("h to must be a number above h from"));
     bool whole = false;
     const int points = hPointsField->text().trimmed().toInt(&whole);
-    const qint64 curves = std::max<qint64>(1, curveCount(choice));
+    const qint64 curves = std::max<qint64>(1, studyCurveCount(choice));
     if (!(whole && points >= 2 && points <= kMaxHPoints))
         check(hPointsField, false,
               QStringLiteral("Number of h must be a whole number from 2 to %1").arg(kMaxHPoints));
@@ -206,6 +192,32 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
     choice.x0 = *x0;
     choice.x1 = *x1;
     return choice;
+}
+
+void StudyControls::setChoice(const StudyChoice &choice)
+{
+    const QSignalBlocker function(functionBox), first(firstDerivative), second(secondDerivative),
+        formulas(formulaList), precisions(precisionList), relative(relativeBox), models(modelsBox);
+    m_acceptedText = qt(choice.function);
+    functionBox->setEditText(m_acceptedText);
+    firstDerivative->setChecked(choice.firstDerivative);
+    secondDerivative->setChecked(choice.secondDerivative);
+    std::vector<int> formulaIds, precisionIds;
+    for (const FormulaId id : choice.formulas)
+        formulaIds.push_back(int(id));
+    for (const Precision id : choice.precisions)
+        precisionIds.push_back(int(id));
+    checkIds(formulaList, formulaIds);
+    checkIds(precisionList, precisionIds);
+    const std::pair<QLineEdit *, double> numbers[] = {
+        {xField, choice.x},     {hField, choice.alongH}, {hFromField, choice.hFrom},
+        {hToField, choice.hTo}, {x0Field, choice.x0},    {x1Field, choice.x1}};
+    for (const auto &[field, value] : numbers)
+        field->setText(qt(exactText(value, m_separator)));
+    hPointsField->setText(QString::number(choice.hPoints));
+    relativeBox->setChecked(choice.relative);
+    modelsBox->setChecked(choice.models);
+    enableFormulas();
 }
 
 void StudyControls::enableFormulas()

@@ -39,6 +39,11 @@ class StudyControls : public QWidget
     // in `problem` (empty when every field is good).
     std::optional<StudyChoice> choice(QString *problem = nullptr) const;
 
+    // Sets every control to the choice, without a signal of a change (the
+    // formulas of an unticked derivative greyed); each number is written so
+    // that it reads back to the same Double.
+    void setChoice(const StudyChoice &choice);
+
     // The panel's message in the place kept for it: the function's problem
     // or a bad field's reason; empty hides it.
     void showProblem(const QString &text);

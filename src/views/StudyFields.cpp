@@ -2,7 +2,10 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Exceptions.h"
 #include "platform/FloatChecks.h"
@@ -41,4 +44,23 @@ std::vector<int> checkedIds(const QListWidget *list)
         if (list->item(row)->checkState() == Qt::Checked)
             ids.push_back(list->item(row)->data(Qt::UserRole).toInt());
     return ids;
+}
+
+void checkIds(QListWidget *list, const std::vector<int> &ids)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const bool on =
+            std::find(ids.begin(), ids.end(), item->data(Qt::UserRole).toInt()) != ids.end();
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+std::string exactText(double value, char separator)
+{
+    const std::string text = FloatToStr(value, separator);
+    if (std::bit_cast<std::uint64_t>(storeDouble(StrToFloat(text, separator))) ==
+        std::bit_cast<std::uint64_t>(value))
+        return text;
+    return Format("%1.18e", {value}, separator);
 }

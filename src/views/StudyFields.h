@@ -30,3 +30,11 @@ QListWidgetItem *checkItem(QListWidget *list, const QString &text, int id, bool 
 
 // The ids of the ticked items in list order.
 std::vector<int> checkedIds(const QListWidget *list);
+
+// Ticks the items whose id is among `ids` and clears the others.
+void checkIds(QListWidget *list, const std::vector<int> &ids);
+
+// The value as a field shows it: FloatToStr's text when that reads back to
+// the same Double, else all 18 significant digits (1/3 gives
+// "3.33333333333333315E-001").
+std::string exactText(double value, char separator);

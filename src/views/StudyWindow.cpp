@@ -202,13 +202,21 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setPlace(x, x0, x1);
 }
 
-// Study: Export Figure…, Close; View: the presentation size. The
+// Study: Open Study…, Save Study…, Export Figure…, Close; View: the
+// presentation size. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
 void StudyWindow::buildMenus()
 {
     menuBar = new QMenuBar(this);
     studyMenu = menuBar->addMenu(QStringLiteral("St&udy"));
+    openStudyAction =
+        studyMenu->addAction(QStringLiteral("&Open Study\u2026"), this, &StudyWindow::openStudy);
+    openStudyAction->setShortcut(QKeySequence::Open);
+    saveStudyAction =
+        studyMenu->addAction(QStringLiteral("&Save Study\u2026"), this, &StudyWindow::saveStudy);
+    saveStudyAction->setShortcut(QKeySequence::Save);
+    studyMenu->addSeparator();
     exportAction = studyMenu->addAction(QStringLiteral("&Export Figure\u2026"), this,
                                         [this] { exportedPlot()->exportFigure(); });
     studyMenu->addSeparator();
@@ -319,7 +327,11 @@ QWidget *StudyWindow::buildSelectorSection()
     judgeBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     judgeBox->setMinimumContentsLength(12);
     connect(judgeBox, &QComboBox::activated, this, [this](int index) {
-        m_judged = index <= 0 ? std::string() : judgeBox->itemText(index).toStdString();
+        // By its column's name, as study files keep it.
+        const std::size_t curve = std::size_t(index - 1);
+        m_judged = index <= 0 || curve >= m_curves.chosen.columns.size()
+                       ? std::string()
+                       : m_curves.chosen.columns[curve];
         recomputeSelectors();
     });
 
@@ -535,8 +547,12 @@ void StudyWindow::listJudgedCurves()
                                           QLatin1Char(')'));
     for (const std::string &name : m_curves.chosen.names)
         judgeBox->addItem(qt(name));
-    const int chosen = judgeBox->findText(qt(m_judged), Qt::MatchExactly);
-    judgeBox->setCurrentIndex(m_judged.empty() || chosen < 0 ? 0 : chosen);
+    const auto named = [&](const std::vector<std::string> &names) {
+        return std::find(names.begin(), names.end(), m_judged) != names.end();
+    };
+    const bool chosen =
+        !m_judged.empty() && (named(m_curves.chosen.names) || named(m_curves.chosen.columns));
+    judgeBox->setCurrentIndex(chosen ? judgedCurve(m_curves.chosen, m_judged) + 1 : 0);
 }
 
 void StudyWindow::cancelComputation()

@@ -10,6 +10,7 @@
 
 #include "display/SelectorPlot.h"
 #include "display/StudyPlots.h"
+#include "experiments/StudyFile.h"
 #include "views/StudyJob.h"
 #include "views/StudyPlot.h"
 #include "widgets/ElidedLabel.h"
@@ -117,7 +118,22 @@ class StudyWindow : public QWidget
     // The menus, public so that more commands can be added to them.
     QMenuBar *menuBar;
     QMenu *studyMenu, *viewMenu;
-    QAction *exportAction, *closeAction, *zoomInAction, *zoomOutAction, *actualSizeAction;
+    QAction *openStudyAction, *saveStudyAction, *exportAction, *closeAction, *zoomInAction,
+        *zoomOutAction, *actualSizeAction;
+
+    // The study as a file holds it (views/StudyWindowFiles.cpp): every
+    // control, the kept sets' choices, the judged curve and the
+    // presentation scale. Taken from the last computed study where a field
+    // holds no number.
+    StudyFile study() const;
+    // Sets every control to the study, recomputes the kept sets from their
+    // choices and the present study; false (and nothing changed) for a
+    // study no file could hold.
+    bool loadStudy(const StudyFile &study);
+    // Reads the study file at `path` and loads it; a file that cannot be
+    // read or holds no study is named in the error box, and the window
+    // stays as it was.
+    bool openStudyFile(const QString &path);
 
     // The controls, named for tests and for the reader.
     QComboBox *functionBox;
@@ -144,6 +160,10 @@ class StudyWindow : public QWidget
     void recompute();
     void keep();
     void clearKept();
+    // Save Study and Open Study: a file dialog, then the file written
+    // (replaced whole, after asking) or read; a failure in the error box.
+    void saveStudy();
+    void openStudy();
 
   signals:
     void meshChosen(double h);
@@ -170,6 +190,7 @@ class StudyWindow : public QWidget
     void showSelectors();
     void alignAlongX();
     void copySelectorTable() const;
+    QString askStudyName(bool save);
     void redraw();
     void showReadout(const StudyPlot *plot, int index);
     void listJudgedCurves();
@@ -186,7 +207,8 @@ class StudyWindow : public QWidget
     // The inputs m_selectors was computed from; equal ones skip the work.
     std::string m_selectorInputs;
     std::vector<KeptCurves> m_kept;
-    // The curve chosen in judgeBox by name; empty for the automatic one.
+    // The curve chosen in judgeBox by its column's name ("central/binary64");
+    // empty for the automatic one.
     std::string m_judged;
     QTimer *m_typing;
     QTimer *m_progress;
@@ -199,6 +221,7 @@ class StudyWindow : public QWidget
     // Why the controls' study or the selectors' N is not computed; empty
     // when they are good.
     QString m_studyProblem, m_selectorProblem;
+    QString m_studyFileName; // the last study file saved or opened
     static const QString kSelectorIntervalsTip;
     static bool s_background;
 };

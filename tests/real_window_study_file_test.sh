@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the built program with a study file on its command line in a real X
+# session (Xvfb with openbox), as a double click on the file starts it: the
+# main window shows and "Error study" opens on the file's study. A file that
+# holds no study shows the error box naming it, and the main window stays.
+#
+# Usage: real_window_study_file_test.sh PROGRAM
+set -euo pipefail
+
+source "$(dirname "$0")/x_session.sh"
+
+real_program=$program
+# start_program runs $program: a launcher that adds the file's name.
+with_file()
+{
+    program="$work/with-$1"
+    printf '#!/bin/sh\nexec "%s" "%s"\n' "$real_program" "$work/$1" >"$program"
+    chmod +x "$program"
+}
+
+cat >"$work/good.slopewise" <<'STUDY'
+{"format": "slopewise-study", "version": 1, "function": "exp(x)",
+ "derivatives": [1], "formulas1": ["forward"], "formulas2": [],
+ "precisions": ["binary64"], "x": 1, "h": 0.001, "hFrom": 1e-12, "hTo": 1,
+ "hPoints": 50, "x0": 0, "x1": 2, "relative": false, "models": true,
+ "selectors": ["fixed"], "selectorIntervals": 20, "judged": "", "kept": [],
+ "presentationScale": 1}
+STUDY
+printf '{"format": "slopewise-study", "version": 2}\n' >"$work/newer.slopewise"
+
+start_x 1024x768x24
+
+with_file good.slopewise
+start_program
+find_window "Error study" >/dev/null || fail "the study file did not open Error study"
+echo "slopewise good.slopewise opened Error study"
+# The box would show right after the study window: none within 3 s.
+poll 3 find_box_now Slopewise >/dev/null && fail "an error box showed for a good study file"
+quit_program alt+f x
+
+with_file newer.slopewise
+start_program
+box=$(find_box Slopewise) || fail "no error box for a newer study file"
+echo "slopewise newer.slopewise showed the error box"
+xdotool windowactivate --sync "$box"
+key Return
+wait_gone Slopewise || fail "the error box did not close"
+visible_windows Slopewise >/dev/null || fail "the main window did not stay"
+quit_program alt+f x
+stop_x
+echo "PASS"
