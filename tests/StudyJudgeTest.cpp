@@ -10,6 +10,18 @@
 #include "experiments/StudyFile.h"
 #include "views/StudyWindow.h"
 
+namespace {
+// The study of the default formulas in every precision, the selectors
+// judged at 11 points.
+void tickEveryPrecision(StudyWindow &window)
+{
+    window.selectorIntervalsField->setText(QStringLiteral("10"));
+    for (int row = 0; row < window.precisionList->count(); ++row)
+        window.precisionList->item(row)->setCheckState(Qt::Checked);
+    window.recompute();
+}
+} // namespace
+
 // The curve the selectors judge by default: binary64 when it is computed,
 // else the most precise format below binary128, else the first curve.
 TEST(StudyJudge, DefaultCurveByPrecision)
@@ -54,10 +66,7 @@ TEST(StudyJudge, DefaultCurveByPrecision)
 TEST(StudyJudge, ChosenInTheWindow)
 {
     StudyWindow window{1, 1E-3, 0, 10, '.'};
-    window.selectorIntervalsField->setText(QStringLiteral("10"));
-    for (int row = 0; row < window.precisionList->count(); ++row)
-        window.precisionList->item(row)->setCheckState(Qt::Checked);
-    window.recompute();
+    tickEveryPrecision(window);
     ASSERT_EQ(window.judgeBox->count(), int(window.curves().chosen.names.size()) + 1);
     EXPECT_EQ(window.judgeBox->currentIndex(), 0);
     EXPECT_EQ(window.selectorCurves().experimentName, "f\u2032 central, binary64");
@@ -83,10 +92,7 @@ TEST(StudyJudge, ChosenInTheWindow)
 TEST(StudyJudge, KeptInTheStudy)
 {
     StudyWindow window{1, 1E-3, 0, 10, '.'};
-    window.selectorIntervalsField->setText(QStringLiteral("10"));
-    for (int row = 0; row < window.precisionList->count(); ++row)
-        window.precisionList->item(row)->setCheckState(Qt::Checked);
-    window.recompute();
+    tickEveryPrecision(window);
     const int binary32 = window.judgeBox->findText(QStringLiteral("f\u2032 central, binary32"));
     ASSERT_GT(binary32, 0);
     emit window.judgeBox->activated(binary32);
