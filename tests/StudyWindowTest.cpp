@@ -219,11 +219,19 @@ TEST(StudyWindow, ExportsHoldTheSameContent)
         }
     }
 
+    // Comment lines naming the program, the function and the place, then
+    // the columns' machine names (a kept set's prefixed), then the rows.
     const std::string csv = studyCsv(plot->figure());
-    const std::size_t firstLine = csv.find('\n');
-    EXPECT_EQ(csv.substr(0, firstLine).rfind("\"h\",\"[x87] f\u2032 central, x87\"", 0), 0u);
+    EXPECT_EQ(csv.rfind("# slopewise ", 0), 0u);
+    EXPECT_NE(csv.find("\n# function: sin x\n"), std::string::npos);
+    EXPECT_NE(csv.find("\n# h: 400 points from 1e-16 to 1\n"), std::string::npos);
+    const std::size_t header = csv.find("\nh,") + 1;
+    ASSERT_GT(header, 0u);
+    EXPECT_EQ(csv.substr(header, csv.find('\n', header) - header),
+              "h,kept1:central/x87,kept1:three-point/x87,central/binary32,central/x87,"
+              "three-point/binary32,three-point/x87");
     // Row 300: h, then the curves in the legend's order.
-    std::size_t at = 0;
+    std::size_t at = header;
     for (int line = 0; line < 301; ++line)
         at = csv.find('\n', at) + 1;
     const std::string row = csv.substr(at, csv.find('\n', at) - at);

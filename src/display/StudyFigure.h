@@ -49,6 +49,9 @@ struct FigureCurve
     // can name a shared part once, or a colour and a dash each once. Empty
     // parts: the curve is only ever listed by its name.
     std::string firstPart = {}, secondPart = {}, detail = {};
+    // The name of its column in the data ("central/binary64",
+    // "kept1:central/binary64"); empty: its name.
+    std::string column = {};
 };
 
 // A point marked on a curve in its colour: a filled dot (a measured best
@@ -108,6 +111,9 @@ struct Figure
     // x), and why nothing is drawn, said in the plot area.
     double emptyFrom = -16, emptyTo = 0;
     std::string emptyText;
+    // What the data's comment lines say before its table: the program and
+    // its version, the function, the derivatives, where.
+    std::vector<std::string> dataNotes;
 };
 
 // A row's colour as the figures paint it.

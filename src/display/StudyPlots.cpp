@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -165,9 +166,13 @@ void addKept(Figure &figure, const StudyCurves &now, const std::vector<KeptCurve
         std::string prefix(1, '[');
         prefix.append(keptName(set.choice, now.choice, int(k) + 1, separator)).append("] ");
         const auto &curves = overH ? set.overH : set.along;
-        for (std::size_t c = 0; c < curves.size(); ++c)
+        for (std::size_t c = 0; c < curves.size(); ++c) {
             figure.curves.push_back(
                 {prefix + set.chosen.names[c], curves[c].points, fadedStyle(set.chosen.styles[c])});
+            if (c < set.chosen.columns.size())
+                figure.curves.back().column =
+                    "kept" + std::to_string(k + 1) + ":" + set.chosen.columns[c];
+        }
     }
 }
 
@@ -181,7 +186,31 @@ FigureCurve presentCurve(const StudyCurves &now, std::size_t c, std::vector<Curv
         curve.secondPart = now.chosen.parts[c].second;
         curve.detail = std::move(detail);
     }
+    if (c < now.chosen.columns.size())
+        curve.column = now.chosen.columns[c];
     return curve;
+}
+
+// The shortest decimal that reads back to the value: "1e-16", "0.001".
+std::string exactText(double value)
+{
+    char text[40];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The data's comment lines: the program, the function, the derivatives and
+// the kind of error; then where the figure looks.
+std::vector<std::string> dataNotes(const StudyCurves &now)
+{
+    const StudyChoice &choice = now.choice;
+    std::string derivatives;
+    if (choice.firstDerivative)
+        derivatives = "f'";
+    if (choice.secondDerivative)
+        derivatives += std::string(derivatives.empty() ? "" : ", ") + "f''";
+    return {"slopewise " SLOPEWISE_VERSION, "function: " + now.caption,
+            "derivatives: " + (derivatives.empty() ? std::string("none") : derivatives),
+            std::string("error: ") + (choice.relative ? "relative" : "absolute")};
 }
 
 // The range across an empty figure keeps, and why nothing is drawn.
@@ -242,6 +271,10 @@ Figure studyHFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
     if (meshH)
         figure.lines.push_back({*meshH, "Mesh h = " + FloatToStr(*meshH, separator)});
     sayWhyEmpty(figure, now, true);
+    figure.dataNotes = dataNotes(now);
+    figure.dataNotes.push_back("x: " + exactText(now.choice.x));
+    figure.dataNotes.push_back("h: " + std::to_string(now.choice.hPoints) + " points from " +
+                               exactText(now.choice.hFrom) + " to " + exactText(now.choice.hTo));
     return figure;
 }
 
@@ -261,6 +294,11 @@ Figure studyXFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
     if (std::isfinite(now.choice.x))
         figure.lines.push_back({now.choice.x, "x = " + FloatToStr(now.choice.x, separator)});
     sayWhyEmpty(figure, now, false);
+    figure.dataNotes = dataNotes(now);
+    figure.dataNotes.push_back("x: " + std::to_string(now.choice.alongIntervals) +
+                               " intervals from " + exactText(now.choice.x0) + " to " +
+                               exactText(now.choice.x1));
+    figure.dataNotes.push_back("h: " + exactText(now.choice.alongH));
     return figure;
 }
 
@@ -386,7 +424,10 @@ std::string studyCsv(const Figure &figure)
     for (const FigureCurve &curve : figure.curves)
         if (!curve.style.model && (columns.empty() || sameAcross(curve)))
             columns.push_back(&curve);
+    // A cell in quotes only where it needs them.
     const auto quoted = [](const std::string &cell) {
+        if (cell.find_first_of(",\"\n") == std::string::npos)
+            return cell;
         std::string out = "\"";
         for (char c : cell)
             out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -394,13 +435,16 @@ std::string studyCsv(const Figure &figure)
     };
     const auto number = [](double value) { return copiedNumber(value); };
     // A band's centre, low and high edge come first, over the same points.
-    std::string csv = quoted(figure.xTitle);
+    std::string csv;
+    for (const std::string &note : figure.dataNotes)
+        csv.append("# ").append(note).append(1, '\n');
+    csv += quoted(figure.xTitle);
     for (const FigureBand &band : figure.bands)
         for (const std::string &name :
              {band.centreName, band.name + " (low)", band.name + " (high)"})
             csv.append(1, ',').append(quoted(name));
     for (const FigureCurve *curve : columns)
-        csv.append(1, ',').append(quoted(curve->name));
+        csv.append(1, ',').append(quoted(curve->column.empty() ? curve->name : curve->column));
     csv += "\n";
     const std::size_t rows = columns.empty() ? 0 : columns.front()->points.size();
     for (std::size_t k = 0; k < rows; ++k) {

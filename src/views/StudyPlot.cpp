@@ -54,7 +54,24 @@ StudyPlot::StudyPlot(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
 void StudyPlot::setFigure(Figure figure)
 {
     figure.textScale = m_figure.textScale;
+    // The read-out's mark belongs to the place and the points it was set
+    // on: a new place (the title says it) or other points across clear it.
+    const auto across = [](const Figure &of) {
+        std::vector<double> values;
+        for (const FigureCurve &curve : of.curves)
+            if (!curve.style.model && !curve.style.faded) {
+                for (const CurvePoint &point : curve.points)
+                    values.push_back(point.at);
+                break;
+            }
+        return values;
+    };
+    const bool moved = figure.title != m_figure.title || across(figure) != across(m_figure);
     m_figure = std::move(figure);
+    if (moved && m_index >= 0) {
+        m_index = -1;
+        emit readoutMoved(-1);
+    }
     m_index = std::min(m_index, pointCount() - 1);
     const QString name = qt(m_figure.title);
     const QString description = qt(studyDescription(m_figure, m_figure.separator));
