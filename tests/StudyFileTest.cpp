@@ -91,7 +91,8 @@ TEST(StudyFile, RoundTripsEveryField)
 }
 
 // The text a reader sees: names as the batch command spells them, numbers
-// with up to 17 significant digits.
+// as the shortest decimals that read back to them (0.1, not
+// 0.10000000000000001).
 TEST(StudyFile, TextIsReadable)
 {
     const std::string text = studyFileText(everyField());
@@ -99,7 +100,7 @@ TEST(StudyFile, TextIsReadable)
          {"\"format\": \"slopewise-study\",\n  \"version\": 1,\n", "\"derivatives\": [2],\n",
           "\"formulas1\": [\"seven-point\", \"forward\"],\n", "\"formulas2\": [\"five-point\"],\n",
           "\"precisions\": [\"binary128\", \"binary16\", \"x87\"],\n",
-          "\"x\": 0.10000000000000001,\n", "\"x0\": -4.9406564584124654e-324,\n",
+          "\"x\": 0.1,\n", "\"x0\": -5e-324,\n",
           "\"selectors\": [\"mathur\", \"fixed\"],\n", "\"judged\": \"five-point/binary128\",\n",
           "\"presentationScale\": 0.75\n}\n"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << "\nin\n" << text;

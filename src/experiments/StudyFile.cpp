@@ -59,7 +59,8 @@ std::string_view selectorName(SelectorId id)
     return stepSelectors()[std::size_t(id)].name;
 }
 
-// 17 significant digits, which read back to the same Double. A zero is
+// The shortest decimal that reads back to the same Double ("1e-16", not
+// "9.9999999999999998e-17"), so the file reads as typed. A zero is
 // written "0" whatever its sign: Qt's JSON reader takes "-0.0" as the whole
 // number 0, and the text stays the one that is read back.
 std::string number(double value)
@@ -67,8 +68,7 @@ std::string number(double value)
     if (value == 0)
         return "0";
     char text[32];
-    return std::string(
-        text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr);
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 std::string jsonText(std::string_view text)
