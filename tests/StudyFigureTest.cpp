@@ -66,7 +66,8 @@ bool inked(const QImage &image, QPointF place)
 // and the plot area keeps 60 % of the figure. Nothing is drawn between the
 // plot area and the legend. A crowded legend names each formula's colour
 // and each precision's dash once; curves that do not name their parts are
-// cut short with a count of the rest.
+// cut short with a count of the rest, in the one column beside the plot
+// that shows the most of them.
 TEST(StudyFigure, LegendKeepsThePlotItsRoom)
 {
     struct Row
@@ -79,7 +80,7 @@ TEST(StudyFigure, LegendKeepsThePlotItsRoom)
     };
     const Row rows[] = {
         {{900, 560}, 1, false, false, false}, {{900, 560}, 7, false, false, false},
-        {{900, 560}, 42, false, true, true},  {{900, 560}, 42, true, false, false},
+        {{900, 560}, 42, false, false, true}, {{900, 560}, 42, true, false, false},
         {{640, 420}, 42, true, true, false},  {{1600, 900}, 12, false, false, false},
     };
     for (const Row &row : rows) {

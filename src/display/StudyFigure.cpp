@@ -378,17 +378,44 @@ Legend legendFor(const Figure &figure, QSizeF size)
             if (fits(legend))
                 return legend;
         }
-    std::vector<LegendRow> rows = candidates.back();
+    // Cut short: below the plot as many rows as leave it its room, or one
+    // column beside it (a third of the width at most, its texts elided) of
+    // as many rows as its height holds, whichever shows more; the last row
+    // counts the others.
+    const std::vector<LegendRow> &rows = candidates.back();
     const std::size_t all = rows.size();
-    for (std::size_t kept = all; kept-- > 1;) {
-        rows.resize(kept);
-        std::vector<LegendRow> cut = rows;
-        cut.push_back({QStringLiteral("\u2026 %1 more").arg(all - kept), Sample::None, {}});
-        Legend legend = arrange(std::move(cut), room, size, true);
-        if (fits(legend))
-            return legend;
+    const auto cut = [&](std::size_t kept, bool below) {
+        std::vector<LegendRow> some(rows.begin(), rows.begin() + std::ptrdiff_t(kept));
+        if (kept < all)
+            some.push_back({QStringLiteral("\u2026 %1 more").arg(all - kept), Sample::None, {}});
+        return arrange(std::move(some), room, size, below);
+    };
+    std::size_t belowKept = 0;
+    for (std::size_t kept = all; kept-- > 1 && belowKept == 0;)
+        if (fits(cut(kept, true)))
+            belowKept = kept;
+    // Beside: no wider than a third of the figure, nor than leaves the plot
+    // area its least room.
+    const QRectF bareArea = plotAreaWith(figure, room, Legend(), size);
+    const qreal most = std::min(size.width() * kMostLegendShare - room.gap,
+                                bareArea.width() - least / bareArea.height() - room.gap);
+    std::size_t besideKept = 0;
+    for (std::size_t kept = all; kept > 0 && besideKept == 0; --kept)
+        if (cut(kept, false).places.back().x() == 0) // one column
+            besideKept = kept;
+    if (most < room.sample * 2)
+        besideKept = 0;
+    if (belowKept == 0 && besideKept == 0)
+        return Legend();
+    if (belowKept >= besideKept)
+        return cut(belowKept, true);
+    Legend legend = cut(besideKept, false);
+    if (legend.extent.width() > most) {
+        legend.extent.setWidth(most);
+        for (qreal &width : legend.widths)
+            width = most;
     }
-    return Legend();
+    return legend;
 }
 
 struct Axes
