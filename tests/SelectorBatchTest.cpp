@@ -196,12 +196,13 @@ TEST(SelectorBatchOptions, TheStudyWindowsTableIsTheSummary)
         } else {
             EXPECT_EQ(median, shown[r].medianRatio);
             EXPECT_EQ(ratio90, shown[r].ratio90);
-            EXPECT_NEAR(std::stod(cell(int(r), 1)), median, 0.005 + 1E-3 * median);
-            EXPECT_NEAR(std::stod(cell(int(r), 2)), ratio90, 0.005 + 1E-3 * ratio90);
+            // Three significant digits, as every number the study shows.
+            EXPECT_NEAR(std::stod(cell(int(r), 1)), median, 5E-3 * median);
+            EXPECT_NEAR(std::stod(cell(int(r), 2)), ratio90, 5E-3 * ratio90);
         }
         EXPECT_EQ(cell(int(r), 3), cells[3] + " of 13");
         EXPECT_EQ(read(cells[4]), shown[r].meanEvaluations);
-        EXPECT_NEAR(std::stod(cell(int(r), 4)), read(cells[4]), 0.05);
+        EXPECT_NEAR(std::stod(cell(int(r), 4)), read(cells[4]), 5E-3 * read(cells[4]));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/FigureNumber.h"
 #include "platform/NumberText.h"
 
 SelectorCurves computeSelectorCurves(const Experiment &experiment, std::string caption,
@@ -52,7 +53,7 @@ std::string ratioText(double ratio, char separator)
 {
     if (std::isnan(ratio))
         return "\u2013";
-    return Format(std::fabs(ratio) < 1E5 ? "%1.2f" : "%1.1e", {ratio}, separator);
+    return figureNumber(ratio, separator);
 }
 } // namespace
 
@@ -113,7 +114,7 @@ selectorTableRows(const SelectorCurves &curves, char separator)
         rows.push_back({nameWithReason(curves, s, std::string(line.selector->caption)),
                         ratioText(line.medianRatio, separator), ratioText(line.ratio90, separator),
                         std::to_string(line.failures) + " of " + std::to_string(line.points),
-                        Format("%1.1f", {line.meanEvaluations}, separator)});
+                        figureNumber(line.meanEvaluations, separator)});
     }
     return rows;
 }
