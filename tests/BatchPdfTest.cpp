@@ -65,10 +65,10 @@ TEST_F(BatchPdf, APageOfThePicturesPixelsAt96DpiWithItsFontsEmbedded)
          {"--along-x", "0", "1", "20", "--h", "1e-3", "--function", "exp", "--size", "800x400"},
          "600 x 300",
          "exp x, error along x at h = 0.001"},
-        {"the main window's errors against h, 820x560 by default",
+        {"the main window's errors against h, its study's h plot",
          {"--sweep-h", "1", "--h-points", "40"},
-         "615 x 420",
-         "Error against h"},
+         "720 x 450",
+         "sin x, error against h at x = 1"},
     };
     int k = 0;
     for (const Row &row : rows) {

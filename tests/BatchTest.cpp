@@ -662,52 +662,41 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
     }
 }
 
-// --plot writes the view's picture: a PNG equal to errorAgainstHImage pixel
-// for pixel (at the view's size unless --size says otherwise), an SVG that
-// holds the picture's title line and the window's title.
-TEST_F(Batch, SweepPlotIsTheViewsPicture)
+// Plain --sweep-h X --plot draws the error study's h plot of the main
+// window's own experiment (sin, central f' and three-point f'' in x87) over
+// the same widths, byte for byte, with the Mesh line of --mesh; the table
+// stays the run's errors.
+TEST_F(Batch, SweepPlotIsTheStudysFigure)
 {
-    const ModelledSweep sweep = mainWindowSweep(1, meshWidths(1E-16, 1, 400));
     const struct
     {
-        QStringList size;
+        QStringList options;
         QSize pixels;
-    } rows[] = {{{}, QSize(kErrorAgainstHWidth, kErrorAgainstHHeight)},
-                {{"--size", "600x400"}, QSize(600, 400)}};
+        double mesh;
+    } rows[] = {{{"--mesh", "1E-6"}, QSize(960, 600), 1E-6},
+                // Without --mesh, the Mesh field's default 0.001.
+                {{"--size", "600x400", "--h-points", "50"}, QSize(600, 400), 1E-3}};
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.size.join(' ').toStdString());
+        SCOPED_TRACE(row.options.join(' ').toStdString());
         const Outcome batch = program.run(
-            QStringList{"--sweep-h", "1", "--mesh", "1E-6", "--plot", program.path("h.png")} +
-            row.size);
+            QStringList{"--sweep-h", "1", "--plot", program.path("h.svg")} + row.options);
         ASSERT_EQ(batch.status, kExitDone);
         EXPECT_EQ(batch.err, "");
-        const QImage image = rgb32(QImage(program.path("h.png")));
-        ASSERT_EQ(image.size(), row.pixels);
-        EXPECT_TRUE(image == rgb32(errorAgainstHImage(sweep, 1E-6, row.pixels, 1, '.')));
+        QFile svg(program.path("h.svg"));
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+        StudyChoice choice;
+        choice.x = 1;
+        choice.hPoints = row.options.contains("--h-points") ? 50 : 400;
+        const StudyCurves curves = computeStudy(*TestFunction::parse("sin"), choice);
+        EXPECT_TRUE(svg.readAll().toStdString() ==
+                    figureSvg(studyHFigure(curves, {}, row.mesh, '.'), row.pixels));
+        const std::vector<std::string> lines = linesOf(batch.out);
+        ASSERT_EQ(lines.size(), std::size_t(choice.hPoints));
+        const ModelledSweep sweep = mainWindowSweep(1, meshWidths(1E-16, 1, choice.hPoints));
+        const QStringList cells = QString::fromStdString(lines[7]).split('\t');
+        ASSERT_EQ(cells.size(), 3);
+        EXPECT_EQ(bits(cells[1].toDouble()), bits(sweep.curves[0].points[7].error));
     }
-
-    const Outcome batch = program.run({"--sweep-h", "1", "--plot", program.path("h.Svg")});
-    ASSERT_EQ(batch.status, kExitDone);
-    QFile svg(program.path("h.Svg"));
-    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&svg);
-    QStringList texts;
-    QString title, viewBox;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == u"svg")
-            viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString();
-        else if (xml.name() == u"title")
-            title = xml.readElementText();
-        else if (xml.name() == u"text")
-            texts << xml.readElementText();
-    }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(viewBox, QStringLiteral("0 0 820 560"));
-    EXPECT_EQ(title, QStringLiteral("Error against h"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("x = 1"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("1E-16")));
 
     // A picture that cannot be written fails as the panes' files do.
     const Outcome unwritable =
@@ -1084,7 +1073,7 @@ TEST_F(Batch, StudyPlotsAreTheWindowsFigures)
         } else {
             figure = studyHFigure(window, {}, 1E-5, '.');
         }
-        EXPECT_EQ(svg, figureSvg(figure, QSize(900, 560)));
+        EXPECT_TRUE(svg == figureSvg(figure, QSize(900, 560)));
     }
 }
 
@@ -1106,6 +1095,6 @@ TEST_F(Batch, SelectorPlotIsTheWindowsFigure)
     const SelectorCurves curves =
         computeSelectorCurves({*sin, formulaByName("central", 1), Precision::Binary64, false},
                               sin->caption(), "f\u2032 central, binary64", 0, 3, 12, *selectors);
-    EXPECT_EQ(file.readAll().toStdString(),
-              figureSvg(selectorFigure(curves, '.'), QSize(900, 500)));
+    EXPECT_TRUE(file.readAll().toStdString() ==
+                figureSvg(selectorFigure(curves, '.'), QSize(900, 500)));
 }

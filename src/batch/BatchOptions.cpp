@@ -346,9 +346,10 @@ Error against h (instead of the run; --mesh then places the Mesh line):
   --h-to B       largest h     (default "1")
   --h-points K   number of h values, evenly spaced in log10 (default 400,
                  from 2 to 1000000)
-  --plot FILE    the view's picture, PNG, SVG or PDF by FILE's ending; --size
-                 sets its size (default 820x560; a PDF page of that many
-                 pixels at 96 dpi)
+  --plot FILE    the error study's h plot of these curves (sin, central f'
+                 and three-point f'' in x87, with models and marks), PNG,
+                 SVG or PDF by FILE's ending; --size sets its size (default
+                 960x600; a PDF page of that many pixels at 96 dpi)
 Studies (with --sweep-h X, or instead of it --along-x):
 )" +
            wrapped("  --function F   ",

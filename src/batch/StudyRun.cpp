@@ -1,6 +1,5 @@
 #include "batch/StudyRun.h"
 
-#include <QPainter>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -20,7 +19,6 @@
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
 #include "display/ErrorAgainstHPlot.h"
-#include "display/ErrorAgainstHSvg.h"
 #include "display/PaneFiles.h"
 #include "display/PdfDocument.h"
 #include "display/SelectorPlot.h"
@@ -367,20 +365,16 @@ void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x
     out.flush();
     if (!options.plot)
         return;
-    const QSize size = options.sizeGiven ? QSize(options.width, options.height)
-                                         : QSize(kErrorAgainstHWidth, kErrorAgainstHHeight);
-    const char separator = DecimalSeparator();
-    const std::string &name = *options.plot;
-    const std::string bytes =
-        isPdfName(name)
-            ? pdfDocument(pageMillimetres(QSizeF(size), kPictureDpi), kPictureDpi,
-                          QStringLiteral("Error against h"),
-                          [&](QPainter &painter, QSizeF page) {
-                              paintErrorAgainstH(painter, page, sweep, meshH, separator);
-                          })
-        : isSvgName(name) ? errorAgainstHSvg(sweep, meshH, size, separator)
-                          : pngBytes(errorAgainstHImage(sweep, meshH, size, 1, separator));
-    checkWrite(replaceFileContents(name, bytes), name);
+    // The picture is the error study's h plot of the main window's own
+    // experiment (sin, central f' and three-point f'' in x87) over the same
+    // widths, as the window's pane menu opens it.
+    StudyChoice choice;
+    choice.x = x;
+    choice.hFrom = widths.front();
+    choice.hTo = widths.back();
+    choice.hPoints = int(widths.size());
+    const StudyCurves curves = computeStudy(*TestFunction::parse("sin"), choice);
+    writeFigure(options, studyHFigure(curves, {}, meshH, DecimalSeparator()));
 }
 
 int runStudy(const BatchOptions &options, OutputFile &out, int err)
