@@ -65,6 +65,12 @@ void TForm1::openStudyFile(const QString &path)
     ErrorStudy1->openStudyFile(path);
 }
 
+void TForm1::openLesson(const QString &name)
+{
+    showErrorAgainstH(startingPoint(BegX->text()));
+    ErrorStudy1->openLesson(name);
+}
+
 double TForm1::paneX(TImage *pane, QPoint place) const
 {
     if (!LastPlot)

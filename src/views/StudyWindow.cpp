@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,6 +37,7 @@
 #include <iterator>
 
 #include "display/ErrorAgainstHPlot.h"
+#include "experiments/Lessons.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "views/AccessibleRole.h"
@@ -130,8 +132,23 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     top->addWidget(plotChooser);
     top->addStretch(1);
 
+    // The caption takes the room above the plots when there is one; the
+    // controls stay where they are.
+    captionLabel = new QLabel(this);
+    captionLabel->setTextFormat(Qt::PlainText);
+    captionLabel->setWordWrap(true);
+    captionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    captionLabel->setAccessibleName(QStringLiteral("Caption"));
+    m_captionArea = new QScrollArea(this);
+    m_captionArea->setWidget(captionLabel);
+    m_captionArea->setWidgetResizable(true);
+    m_captionArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_captionArea->setFrameShape(QFrame::NoFrame);
+    m_captionArea->hide();
+
     auto *right = new QVBoxLayout;
     right->addLayout(top);
+    right->addWidget(m_captionArea);
     right->addWidget(plots, 1);
     right->addWidget(readout);
     // The panel scrolls when the window is too low for it.
@@ -232,6 +249,12 @@ void StudyWindow::buildMenus()
     actualSizeAction = viewMenu->addAction(QStringLiteral("&Actual Size"), this,
                                            [this] { setPresentationScale(1); });
     actualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    lessonsMenu = menuBar->addMenu(QStringLiteral("&Lessons"));
+    int number = 0;
+    for (const Lesson &lesson : kLessons)
+        lessonsMenu->addAction(
+            QStringLiteral("&%1 %2").arg(++number).arg(qt(std::string(lesson.title))), this,
+            [this, name = qt(std::string(lesson.name))] { openLesson(name); });
 }
 
 double StudyWindow::boundedScale(double scale)
@@ -284,6 +307,9 @@ void StudyWindow::applyScale()
                            m_panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
         plot->setTextScale(m_scale);
+    // Four lines of the caption at most; a longer one scrolls.
+    m_captionArea->setMaximumHeight(4 * QFontMetrics(scaled).lineSpacing() +
+                                    2 * m_captionArea->frameWidth());
     alignAlongX();
     zoomInAction->setEnabled(m_scale < kScaleSteps[std::size(kScaleSteps) - 1]);
     zoomOutAction->setEnabled(m_scale > kScaleSteps[0]);
