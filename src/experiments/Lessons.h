@@ -17,7 +17,7 @@ struct Lesson
 };
 
 // Every lesson, in the order the menu lists them.
-constexpr std::array<Lesson, 7> kLessons{{
+inline constexpr std::array<Lesson, 7> kLessons{{
     {"first-picture", "First Picture: Forward Difference of exp"},
     {"orders", "Orders: Slopes 1, 2, 4 and 6"},
     {"precisions", "Precisions: the Floor Falls with \u03b5"},

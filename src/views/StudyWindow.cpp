@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -45,6 +46,48 @@
 #include "views/StudyFields.h"
 #include "views/StudyJob.h"
 #include "widgets/ElidedLabel.h"
+
+namespace {
+// The caption's room above the plots: as high as the wrapped caption, up to
+// its maximum height (four lines, set with the font), and down to one line
+// when the window is low; what does not fit scrolls. The plots take the
+// rest, so the window's least size grows by one line at most.
+class CaptionArea : public QScrollArea
+{
+  public:
+    CaptionArea(QLabel *label, QWidget *parent) : QScrollArea(parent), m_label(label)
+    {
+        setWidget(label);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int wanted = m_label->heightForWidth(viewport()->width()) + 2 * frameWidth();
+        return {QScrollArea::sizeHint().width(), std::min(wanted, maximumHeight())};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {0, std::min(fontMetrics().lineSpacing() + 2 * frameWidth(), sizeHint().height())};
+    }
+
+  protected:
+    // The wrapped caption's height follows the width.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+
+  private:
+    QLabel *m_label;
+};
+} // namespace
 
 bool StudyWindow::s_background = true;
 const QString StudyWindow::kSelectorIntervalsTip =
@@ -139,11 +182,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     captionLabel->setWordWrap(true);
     captionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     captionLabel->setAccessibleName(QStringLiteral("Caption"));
-    m_captionArea = new QScrollArea(this);
-    m_captionArea->setWidget(captionLabel);
-    m_captionArea->setWidgetResizable(true);
-    m_captionArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_captionArea->setFrameShape(QFrame::NoFrame);
+    m_captionArea = new CaptionArea(captionLabel, this);
     m_captionArea->hide();
 
     auto *right = new QVBoxLayout;
@@ -395,7 +434,7 @@ QWidget *StudyWindow::buildSelectorSection()
         label->setBuddy(buddy);
         return label;
     };
-    choose->addWidget(caption(QStringLiteral("Se&lectors:"), selectorList), 0, 0, 1, 2);
+    choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 2);
     choose->addWidget(selectorList, 1, 0, 1, 2);
     choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
     choose->addWidget(selectorIntervalsField, 2, 1);
@@ -742,6 +781,10 @@ void StudyWindow::showReadout(const StudyPlot *plot, int index)
 
 StudyWindow::~StudyWindow()
 {
+    // QWidget's destructor hides a shown window, which takes the focus from
+    // a field: its signals would recompute with this window's members gone.
+    for (QObject *child : findChildren<QObject *>())
+        child->blockSignals(true);
     if (m_cancel)
         m_cancel->store(true);
     m_pool->waitForDone();

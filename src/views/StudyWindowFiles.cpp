@@ -81,6 +81,7 @@ bool StudyWindow::loadStudy(const StudyFile &study)
     m_caption = study.caption;
     captionLabel->setText(QString::fromStdString(m_caption));
     m_captionArea->setVisible(!m_caption.empty());
+    m_captionArea->updateGeometry();
     recompute();
     return true;
 }
