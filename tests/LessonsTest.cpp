@@ -368,3 +368,28 @@ TEST(Lessons, BatchOption)
         EXPECT_EQ(outcome.out, "");
     }
 }
+
+// Every lesson is named in the README (with its menu title) and in both
+// manual pages, so a row added to the table without a word there fails.
+TEST(Lessons, DocumentsNameEveryLesson)
+{
+    const QDir source(QString::fromStdString(lessonsFolder()) + QStringLiteral("/../.."));
+    const auto text = [&](const char *relative) {
+        QFile file(source.filePath(QString::fromUtf8(relative)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
+        // roff's escaped hyphens as plain ones.
+        return QString::fromUtf8(file.readAll())
+            .replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    };
+    const QString readme = text("README.md");
+    const QString pages[] = {text("docs/man/slopewise.1"), text("docs/man/slopewise-batch.1")};
+    for (const Lesson &lesson : kLessons) {
+        const QString name = QString::fromUtf8(lesson.name.data(), qsizetype(lesson.name.size()));
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(readme.contains(QLatin1Char('`') + name + QLatin1Char('`')));
+        EXPECT_TRUE(readme.contains(
+            QString::fromUtf8(lesson.title.data(), qsizetype(lesson.title.size()))));
+        for (const QString &page : pages)
+            EXPECT_TRUE(page.contains(name));
+    }
+}

@@ -3,6 +3,8 @@
 # session (Xvfb with openbox), as a double click on the file starts it: the
 # main window shows and "Error study" opens on the file's study. A file that
 # holds no study shows the error box naming it, and the main window stays.
+# "slopewise --lesson NAME" opens a lesson the same way; an unknown name or
+# a path shows the error box.
 #
 # Usage: real_window_study_file_test.sh PROGRAM
 set -euo pipefail
@@ -27,6 +29,13 @@ cat >"$work/good.slopewise" <<'STUDY'
  "presentationScale": 1}
 STUDY
 printf '{"format": "slopewise-study", "version": 2}\n' >"$work/newer.slopewise"
+# start_program runs $program: a launcher that asks for a lesson.
+with_lesson()
+{
+    program="$work/lesson-${1//\//_}"
+    printf '#!/bin/sh\nexec "%s" --lesson "%s"\n' "$real_program" "$1" >"$program"
+    chmod +x "$program"
+}
 
 start_x 1024x768x24
 
@@ -47,5 +56,24 @@ key Return
 wait_gone Slopewise || fail "the error box did not close"
 visible_windows Slopewise >/dev/null || fail "the main window did not stay"
 quit_program alt+f x
+
+with_lesson orders
+start_program
+find_window "Error study" >/dev/null || fail "--lesson orders did not open Error study"
+echo "slopewise --lesson orders opened Error study"
+poll 3 find_box_now Slopewise >/dev/null && fail "an error box showed for a known lesson"
+quit_program alt+f x
+
+for name in order ../lessons/orders; do
+    with_lesson "$name"
+    start_program
+    box=$(find_box Slopewise) || fail "no error box for --lesson $name"
+    echo "slopewise --lesson $name showed the error box"
+    xdotool windowactivate --sync "$box"
+    key Return
+    wait_gone Slopewise || fail "the error box did not close"
+    visible_windows Slopewise >/dev/null || fail "the main window did not stay"
+    quit_program alt+f x
+done
 stop_x
 echo "PASS"

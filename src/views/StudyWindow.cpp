@@ -259,7 +259,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
 }
 
 // Study: Open Study…, Save Study…, Export Figure…, Close; View: the
-// presentation size. The
+// presentation size; Lessons: the ready-made studies, by title. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
 void StudyWindow::buildMenus()
