@@ -35,7 +35,7 @@ stage_done "Release tests"
 
 # The launcher and the metainfo validate; the Debian package builds, lintian
 # finds no error in it, and the batch command runs from the package unpacked
-# into a scratch root.
+# into a scratch root, its lessons with it.
 desktop-file-validate data/slopewise.desktop
 appstreamcli validate --no-net data/io.github.slopewise.Slopewise.metainfo.xml
 rm -f build/slopewise_*.deb
@@ -44,6 +44,9 @@ lintian --fail-on error build/slopewise_*.deb
 package_root=$(mktemp -d)
 dpkg -x build/slopewise_*.deb "$package_root"
 "$package_root/usr/bin/slopewise-batch" --version
+# The package holds the lessons, found beside the unpacked program.
+test -f "$package_root/usr/share/slopewise/lessons/orders.slopewise"
+"$package_root/usr/bin/slopewise-batch" --lesson orders --summary | grep -q '^seven-point/binary128'
 rm -rf "$package_root"
 stage_done "Debian package"
 

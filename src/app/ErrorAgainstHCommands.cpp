@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "display/ErrorAgainstHPlot.h"
+#include "experiments/Lessons.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -63,6 +64,17 @@ void TForm1::openStudyFile(const QString &path)
 {
     showErrorAgainstH(startingPoint(BegX->text()));
     ErrorStudy1->openStudyFile(path);
+}
+
+void TForm1::openLesson(const QString &name)
+{
+    // An unknown name leaves the study window as it was (or unopened).
+    if (const auto lesson = lessonByName(name.toStdString()); !lesson) {
+        HandleException(Exception(lesson.error()));
+        return;
+    }
+    showErrorAgainstH(startingPoint(BegX->text()));
+    ErrorStudy1->openLesson(name);
 }
 
 double TForm1::paneX(TImage *pane, QPoint place) const

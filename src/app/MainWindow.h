@@ -63,6 +63,10 @@ class TForm1 : public QMainWindow
     // The study window on the study file at `path` (the command line's
     // FILE.slopewise); a bad file is named in the error box.
     void openStudyFile(const QString &path);
+    // The study window on the lesson of that name (the command line's
+    // --lesson NAME); an unknown name is named in the error box, the study
+    // window left as it was.
+    void openLesson(const QString &name);
     // The x of the grid point of the last plotted run whose column is
     // nearest to the place on a pane; before any run, X0 from BegX.
     double paneX(TImage *pane, QPoint place) const;

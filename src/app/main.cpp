@@ -21,9 +21,14 @@ int main(int argc, char *argv[])
     Form1.show();
     endProgramOnCloseRequest(Form1);
     // "slopewise run.slopewise" opens the study window on that study once
-    // the main window shows; a bad file is named in the error box.
+    // the main window shows, "slopewise --lesson orders" on that lesson; a
+    // bad file or an unknown lesson is named in the error box.
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--lesson"))
+        QMetaObject::invokeMethod(
+            &Form1, [&Form1, name = arguments.value(2)] { Form1.openLesson(name); },
+            Qt::QueuedConnection);
+    else if (arguments.size() > 1)
         QMetaObject::invokeMethod(
             &Form1, [&Form1, path = arguments.at(1)] { Form1.openStudyFile(path); },
             Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include "batch/StudyFileOptions.h"
 #include "batch/TableNames.h"
 #include "display/PaneFiles.h"
+#include "experiments/Lessons.h"
 
 namespace {
 constexpr int kLargestPane = 16384;
@@ -169,10 +170,17 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return fail(std::move(problem));
             continue;
         }
-        if (name == "--study" || name == "--save-study") {
+        if (name == "--study" || name == "--save-study" || name == "--lesson") {
             std::string file = inlineValue           ? arg.substr(equals + 1)
                                : i + 1 < args.size() ? args[++i]
                                                      : std::string();
+            if (name == "--lesson") {
+                // A lesson is a study file found by its name.
+                const auto lesson = lessonByName(file);
+                if (!lesson)
+                    return fail("option '--lesson': " + lesson.error());
+                file = lessonPath(**lesson);
+            }
             if (file.empty())
                 return fail("option '" + name + "' needs a file name");
             if (name == "--save-study") {
@@ -181,7 +189,7 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             }
             auto study = loadStudyFile(file);
             if (!study)
-                return fail("option '--study': " + study.error());
+                return fail("option '" + name + "': " + study.error());
             takeStudyFile(o, std::move(*study));
             continue;
         }
@@ -391,7 +399,10 @@ Step selectors along x (with --function, --formula, --precision):
                  precisions, relative errors, and its sweep over h (x, h from,
                  h to, Number of h, its h as --mesh); options after it
                  override the file's values, options before it are overridden
-  --save-study FILE  write the study the options describe to FILE (JSON) and
+)" +
+           wrapped("  --lesson NAME  ",
+                   "a ready-made lesson's study, as --study of its file: " + lessonNames()) +
+           R"(  --save-study FILE  write the study the options describe to FILE (JSON) and
                  nothing else; --along-x N becomes the selectors' N
   --help         this text
   --version      the program's version

@@ -32,7 +32,7 @@ bool StudyFile::operator==(const StudyFile &other) const
 {
     return choice == other.choice && selectors == other.selectors &&
            selectorIntervals == other.selectorIntervals && judged == other.judged &&
-           kept == other.kept &&
+           kept == other.kept && caption == other.caption &&
            std::bit_cast<std::uint64_t>(presentationScale) ==
                std::bit_cast<std::uint64_t>(other.presentationScale);
 }
@@ -148,6 +148,8 @@ std::string studyFileText(const StudyFile &study)
 {
     std::string out = "{\n  \"format\": \"slopewise-study\",\n  \"version\": " +
                       std::to_string(kStudyFileVersion) + ",\n";
+    if (!study.caption.empty())
+        out += "  \"caption\": " + jsonText(study.caption) + ",\n";
     out += choiceFields(study.choice, "  ");
     out += "  \"selectors\": " +
            array(study.selectors, [](SelectorId id) { return jsonText(selectorName(id)); }) + ",\n";
@@ -188,6 +190,8 @@ class Fields
 
     // `"name"` or `"kept"[0]."name"`.
     std::string path(const char *name) const { return m_where + '"' + name + '"'; }
+
+    bool has(const char *name) const { return m_object.contains(QLatin1String(name)); }
 
     QJsonValue take(const char *name)
     {
@@ -374,6 +378,14 @@ StudyFile readStudy(std::string_view text)
                       " is newer than this program reads (" + std::to_string(kStudyFileVersion) +
                       ")"};
     StudyFile study;
+    if (fields.has("caption")) {
+        study.caption = fields.text("caption");
+        if (const auto length = QString::fromStdString(study.caption).toUcs4().size();
+            length > kStudyMaxCaption)
+            throw Problem{fields.path("caption") + ": more than " +
+                          std::to_string(kStudyMaxCaption) + " characters (" +
+                          std::to_string(length) + ")"};
+    }
     study.choice = readChoice(fields);
     study.selectors = fields.names("selectors", "selector",
                                    [](std::string_view name) -> std::optional<SelectorId> {

@@ -20,6 +20,7 @@
 //   {
 //     "format": "slopewise-study",
 //     "version": 1,
+//     "caption": "What to look at ...",
 //     "function": "exp(x)*x^2",
 //     "derivatives": [1, 2],
 //     "formulas1": ["central"],
@@ -46,6 +47,9 @@ constexpr int kStudyMaxHPoints = 100000;
 constexpr std::int64_t kStudyMaxPoints = 1000000;
 constexpr int kStudyMaxSelectorIntervals = 100000;
 constexpr double kStudyMinScale = 0.5, kStudyMaxScale = 2;
+// A caption is one paragraph: at most this many characters (Unicode code
+// points).
+constexpr int kStudyMaxCaption = 2000;
 
 struct StudyFile
 {
@@ -63,6 +67,10 @@ struct StudyFile
     // The kept sets' choices, oldest first.
     std::vector<StudyChoice> kept;
     double presentationScale = 1;
+    // A paragraph that says what the study shows, UTF-8; empty for none.
+    // Written only when not empty, so a file without one reads back to the
+    // same text.
+    std::string caption;
 
     bool operator==(const StudyFile &) const;
 };

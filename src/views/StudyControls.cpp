@@ -109,7 +109,7 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     x1Field = new QLineEdit(panel);
     row(QStringLiteral("x&1 (along x):"), x1Field);
 
-    relativeBox = new QCheckBox(QStringLiteral("R&elative error"), panel);
+    relativeBox = new QCheckBox(QStringLiteral("Relat&ive error"), panel);
     modelsBox = new QCheckBox(QStringLiteral("Mo&dels"), panel);
     modelsBox->setChecked(true);
     form->addRow(relativeBox);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -36,6 +38,7 @@
 #include <iterator>
 
 #include "display/ErrorAgainstHPlot.h"
+#include "experiments/Lessons.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "views/AccessibleRole.h"
@@ -43,6 +46,48 @@
 #include "views/StudyFields.h"
 #include "views/StudyJob.h"
 #include "widgets/ElidedLabel.h"
+
+namespace {
+// The caption's room above the plots: as high as the wrapped caption, up to
+// its maximum height (four lines, set with the font), and down to one line
+// when the window is low; what does not fit scrolls. The plots take the
+// rest, so the window's least size grows by one line at most.
+class CaptionArea : public QScrollArea
+{
+  public:
+    CaptionArea(QLabel *label, QWidget *parent) : QScrollArea(parent), m_label(label)
+    {
+        setWidget(label);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int wanted = m_label->heightForWidth(viewport()->width()) + 2 * frameWidth();
+        return {QScrollArea::sizeHint().width(), std::min(wanted, maximumHeight())};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {0, std::min(fontMetrics().lineSpacing() + 2 * frameWidth(), sizeHint().height())};
+    }
+
+  protected:
+    // The wrapped caption's height follows the width.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+
+  private:
+    QLabel *m_label;
+};
+} // namespace
 
 bool StudyWindow::s_background = true;
 const QString StudyWindow::kSelectorIntervalsTip =
@@ -130,8 +175,19 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     top->addWidget(plotChooser);
     top->addStretch(1);
 
+    // The caption takes the room above the plots when there is one; the
+    // controls stay where they are.
+    captionLabel = new QLabel(this);
+    captionLabel->setTextFormat(Qt::PlainText);
+    captionLabel->setWordWrap(true);
+    captionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    captionLabel->setAccessibleName(QStringLiteral("Caption"));
+    m_captionArea = new CaptionArea(captionLabel, this);
+    m_captionArea->hide();
+
     auto *right = new QVBoxLayout;
     right->addLayout(top);
+    right->addWidget(m_captionArea);
     right->addWidget(plots, 1);
     right->addWidget(readout);
     // The panel scrolls when the window is too low for it.
@@ -203,7 +259,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
 }
 
 // Study: Open Study…, Save Study…, Export Figure…, Close; View: the
-// presentation size. The
+// presentation size; Lessons: the ready-made studies, by title. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
 void StudyWindow::buildMenus()
@@ -232,6 +288,12 @@ void StudyWindow::buildMenus()
     actualSizeAction = viewMenu->addAction(QStringLiteral("&Actual Size"), this,
                                            [this] { setPresentationScale(1); });
     actualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    lessonsMenu = menuBar->addMenu(QStringLiteral("&Lessons"));
+    int number = 0;
+    for (const Lesson &lesson : kLessons)
+        lessonsMenu->addAction(
+            QStringLiteral("&%1 %2").arg(++number).arg(qt(std::string(lesson.title))), this,
+            [this, name = qt(std::string(lesson.name))] { openLesson(name); });
 }
 
 double StudyWindow::boundedScale(double scale)
@@ -284,6 +346,9 @@ void StudyWindow::applyScale()
                            m_panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     for (StudyPlot *plot : {hPlot, xPlot, selectorPlot})
         plot->setTextScale(m_scale);
+    // Four lines of the caption at most; a longer one scrolls.
+    m_captionArea->setMaximumHeight(4 * QFontMetrics(scaled).lineSpacing() +
+                                    2 * m_captionArea->frameWidth());
     alignAlongX();
     zoomInAction->setEnabled(m_scale < kScaleSteps[std::size(kScaleSteps) - 1]);
     zoomOutAction->setEnabled(m_scale > kScaleSteps[0]);
@@ -369,7 +434,7 @@ QWidget *StudyWindow::buildSelectorSection()
         label->setBuddy(buddy);
         return label;
     };
-    choose->addWidget(caption(QStringLiteral("Se&lectors:"), selectorList), 0, 0, 1, 2);
+    choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 2);
     choose->addWidget(selectorList, 1, 0, 1, 2);
     choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
     choose->addWidget(selectorIntervalsField, 2, 1);
@@ -716,6 +781,10 @@ void StudyWindow::showReadout(const StudyPlot *plot, int index)
 
 StudyWindow::~StudyWindow()
 {
+    // QWidget's destructor hides a shown window, which takes the focus from
+    // a field: its signals would recompute with this window's members gone.
+    for (QObject *child : findChildren<QObject *>())
+        child->blockSignals(true);
     if (m_cancel)
         m_cancel->store(true);
     m_pool->waitForDone();

@@ -23,6 +23,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QThreadPool;
 class QTimer;
@@ -117,7 +118,7 @@ class StudyWindow : public QWidget
 
     // The menus, public so that more commands can be added to them.
     QMenuBar *menuBar;
-    QMenu *studyMenu, *viewMenu;
+    QMenu *studyMenu, *viewMenu, *lessonsMenu;
     QAction *openStudyAction, *saveStudyAction, *exportAction, *closeAction, *zoomInAction,
         *zoomOutAction, *actualSizeAction;
 
@@ -134,6 +135,10 @@ class StudyWindow : public QWidget
     // read or holds no study is named in the error box, and the window
     // stays as it was.
     bool openStudyFile(const QString &path);
+    // Opens the lesson of that name (experiments/Lessons.h) as Open Study
+    // opens a file; an unknown name is named in the error box with the
+    // known ones.
+    bool openLesson(const QString &name);
 
     // The controls, named for tests and for the reader.
     QComboBox *functionBox;
@@ -153,6 +158,9 @@ class StudyWindow : public QWidget
     QTableWidget *selectorTable;
     ElidedLabel *readout;
     QComboBox *plotChooser;
+    // The study's caption above the plots, word-wrapped, hidden when the
+    // study has none; a long one scrolls within a few lines' height.
+    QLabel *captionLabel;
 
   public slots:
     // Reads the controls and recomputes; a bad expression or field is
@@ -222,6 +230,8 @@ class StudyWindow : public QWidget
     // when they are good.
     QString m_studyProblem, m_selectorProblem;
     QString m_studyFileName; // the last study file saved or opened
+    QScrollArea *m_captionArea;
+    std::string m_caption; // the study's caption, as its file holds it
     static const QString kSelectorIntervalsTip;
     static bool s_background;
 };

@@ -1,10 +1,13 @@
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QThread>
 #include <algorithm>
 
+#include "experiments/Lessons.h"
 #include "platform/Exceptions.h"
 #include "platform/LocalPath.h"
 #include "platform/TextFile.h"
@@ -49,6 +52,7 @@ StudyFile StudyWindow::study() const
         file.kept.push_back(kept.curves.choice);
     file.judged = m_judged;
     file.presentationScale = m_scale;
+    file.caption = m_caption;
     return file;
 }
 
@@ -74,6 +78,10 @@ bool StudyWindow::loadStudy(const StudyFile &study)
     m_kept = std::move(kept);
     m_judged = study.judged;
     setPresentationScale(study.presentationScale);
+    m_caption = study.caption;
+    captionLabel->setText(QString::fromStdString(m_caption));
+    m_captionArea->setVisible(!m_caption.empty());
+    m_captionArea->updateGeometry();
     recompute();
     return true;
 }
@@ -89,6 +97,21 @@ bool StudyWindow::openStudyFile(const QString &path)
     bool loaded = false;
     dispatchEvent([&] { loaded = loadStudy(*study); });
     return loaded;
+}
+
+bool StudyWindow::openLesson(const QString &name)
+{
+    const auto lesson = lessonByName(name.toStdString());
+    if (!lesson) {
+        HandleException(Exception(lesson.error()));
+        return false;
+    }
+    // Save Study's dialog keeps starting at the user's last file, not in
+    // the lessons' folder.
+    const QString last = m_studyFileName;
+    const bool opened = openStudyFile(QString::fromStdString(lessonPath(**lesson)));
+    m_studyFileName = last;
+    return opened;
 }
 
 // The dialog of Save Study or Open Study, non-native, for study files,
