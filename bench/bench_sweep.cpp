@@ -4,7 +4,7 @@
 
 #include "OffscreenBenchmarkMain.h"
 #include "compute/Sweep.h"
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "experiments/Study.h"
 
 // The main window's sweep over h (the batch command's plain --sweep-h): K =
@@ -32,17 +32,6 @@ void BM_MeshWidths(benchmark::State &state)
 }
 BENCHMARK(BM_MeshWidths)->Unit(benchmark::kMicrosecond);
 
-// The picture of the view at its default size, at ratio 1 and 2.
-void BM_Picture(benchmark::State &state)
-{
-    const ModelledSweep sweep = mainWindowSweep(1, meshWidths(1E-16, 1, 400));
-    const qreal ratio = qreal(state.range(0));
-    for (auto _ : state) {
-        const QImage image = errorAgainstHImage(sweep, 1E-3, QSize(820, 560), ratio, '.');
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(BM_Picture)->ArgName("ratio")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

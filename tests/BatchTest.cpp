@@ -30,7 +30,7 @@
 #include "batch/SelectorBatch.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "display/PaneFigure.h"
 #include "display/SelectorPlot.h"
 #include "display/StudyFigureSvg.h"

@@ -17,7 +17,7 @@
 #include "Menus.h"
 #include "app/MainWindow.h"
 #include "compute/Sweep.h"
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "display/StudyFigure.h"
 #include "experiments/Study.h"
 #include "platform/DecimalSeparator.h"
@@ -247,30 +247,6 @@ TEST_F(ErrorAgainstHView, TheMeshLineFollowsTheMeshField)
     EXPECT_FALSE(hasLine(1E-8));
     form.Mesh->setText(QStringLiteral("no number"));
     EXPECT_TRUE(hasLine(1E-2));
-}
-
-// An error of exactly 0 is drawn on the bottom edge: at x = 0 every second
-// difference is 0, so the blue curve runs along it.
-TEST(ErrorAgainstHPicture, ZeroErrorsRunAlongTheBottomEdgeAndTheImageIsCrispAtRatioTwo)
-{
-    const ModelledSweep sweep = mainWindowSweep(0, meshWidths(1E-16, 1, 400));
-    const QSize size(600, 400);
-    const QImage image = errorAgainstHImage(sweep, std::nullopt, size, 2, '.');
-    EXPECT_EQ(image.size(), QSize(1200, 800));
-    EXPECT_EQ(image.devicePixelRatio(), 2);
-    const QRectF area = errorAgainstHPlotArea(QSizeF(size));
-    const int bottom = qRound(area.bottom() * 2);
-    int blue = 0;
-    for (int x = int(area.left() * 2) + 20; x < int(area.right() * 2) - 20; x += 10)
-        blue += columnHolds(image, x, bottom - 2, bottom + 2, Channel::blue) ? 1 : 0;
-    const int columns = (int(area.right() * 2) - 20 - int(area.left() * 2) - 20) / 10;
-    EXPECT_GE(blue, columns - 1);
-    // The frame is drawn once across at full resolution: the frame's rows
-    // hold dark pixels, the rows half a logical pixel inside do not.
-    const int top = qRound(area.top() * 2);
-    const int middle = qRound(area.center().x() * 2);
-    EXPECT_LT(image.pixelColor(middle, top).lightness(), 100);
-    EXPECT_GT(image.pixelColor(middle, top + 3).lightness(), 200);
 }
 
 TEST_F(ErrorAgainstHView, ItsMenuCopiesAndSavesThePictureAsPng)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
-#include "display/ErrorAgainstHPlot.h"
 #include "display/GridColumns.h"
+#include "display/MeshText.h"
 #include "experiments/Study.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
@@ -225,7 +226,6 @@ TEST(Sweep, FailedPointsAreCountedAndNeverBest)
     }
     EXPECT_EQ(sweep.failures, 1);
     EXPECT_EQ(sweep.curves.at(0).best.index, 2);
-    EXPECT_EQ(leftOutNote(sweep), "Points left out (computation failed): 1 of 3");
 
     const ModelledSweep none = mainWindowSweep(x, {1E-315});
     EXPECT_EQ(none.curves.at(0).best.index, -1);
@@ -491,14 +491,12 @@ TEST(GridColumns, NearestGridPointToAColumnIsFoundByBisection)
     EXPECT_EQ(bits(gridX(grid, 3)), bits(0.06));
 }
 
-// Texts of the view: marks, decades, and the h a click writes into the
-// Mesh field, rounded to two significant digits.
-TEST(ErrorAgainstHTexts, MarksDecadesAndMeshTexts)
+// Texts of the study: decades, and the h a click writes into the Mesh
+// field, rounded to two significant digits.
+TEST(ErrorAgainstHTexts, DecadesAndMeshTexts)
 {
     EXPECT_EQ(decadeText(-16), "1E-16");
     EXPECT_EQ(decadeText(0), "1E0");
-    EXPECT_EQ(bestHText({3, 6.0827E-6, 2.345E-11}, '.'), "best h \u2248 6.1E-006, error 2.3E-011");
-    EXPECT_EQ(bestHText({0, 1E-16, 0}, ','), "best h \u2248 1,0E-016, error 0,0E+000");
 
     struct Row
     {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/MainWindow.h"
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "experiments/Lessons.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"

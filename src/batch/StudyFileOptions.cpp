@@ -6,7 +6,7 @@
 #include "batch/OptionNumbers.h"
 #include "batch/SelectorBatch.h"
 #include "batch/StudyRun.h"
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/TextFile.h"
 #include "platform/WriteError.h"

@@ -18,7 +18,7 @@
 #include "batch/TableNames.h"
 #include "compute/DifferenceRun.h"
 #include "compute/Sweep.h"
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "display/PaneFiles.h"
 #include "display/PdfDocument.h"
 #include "display/SelectorPlot.h"

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "display/PlotText.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "display/ErrorAgainstHPlot.h"
+#include "display/MeshText.h"
 #include "experiments/Lessons.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
