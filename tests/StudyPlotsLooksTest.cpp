@@ -121,25 +121,27 @@ TEST(StudyPlotsLooks, AtMostAboutTwelveGridLines)
         // Several columns and rows, so that one lying on a grid line (one
         // long run) does not hide the others.
         int across = 0, down = 0;
-        for (const double at : {0.81, 0.86, 0.91, 0.96}) {
-            int lines = 0;
+        // Runs of grid pixels along `pixels` places of a line.
+        const auto lines = [&](int count, const auto &pixel) {
+            int runs = 0;
             bool before = false;
+            for (int k = 2; k < count - 1; ++k) {
+                const bool grid = gridGrey(pixel(k));
+                runs += grid && !before;
+                before = grid;
+            }
+            return runs;
+        };
+        const QPoint corner = area.topLeft().toPoint();
+        for (const double at : {0.81, 0.86, 0.91, 0.96}) {
             const int column = int(area.left() + area.width() * at);
-            for (int y = int(area.top()) + 2; y < int(area.bottom()) - 1; ++y) {
-                const bool grid = gridGrey(image.pixel(column, y));
-                lines += grid && !before;
-                before = grid;
-            }
-            down = std::max(down, lines);
-            lines = 0;
-            before = false;
             const int row = int(area.top() + area.height() * at);
-            for (int x = int(area.left()) + 2; x < int(area.right()) - 1; ++x) {
-                const bool grid = gridGrey(image.pixel(x, row));
-                lines += grid && !before;
-                before = grid;
-            }
-            across = std::max(across, lines);
+            down = std::max(down, lines(int(area.height()), [&](int k) {
+                                return image.pixel(column, corner.y() + k);
+                            }));
+            across = std::max(across, lines(int(area.width()), [&](int k) {
+                                  return image.pixel(corner.x() + k, row);
+                              }));
         }
         EXPECT_GE(down, 4);
         EXPECT_LE(down, 13);

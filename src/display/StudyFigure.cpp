@@ -440,10 +440,12 @@ struct Axes
     }
 };
 
-Axes axesFor(const Figure &figure, QSizeF size)
+// The axes over a plot area (figurePlotArea's, or one whose legend the
+// caller has laid out already).
+Axes axesFor(const Figure &figure, const QRectF &area)
 {
     Axes axes;
-    axes.area = figurePlotArea(figure, size);
+    axes.area = area;
     axes.logX = figure.logX;
     if (figure.emptyFrom < figure.emptyTo) {
         axes.xLow = figure.emptyFrom;
@@ -864,8 +866,10 @@ QRectF figurePlotArea(const Figure &figure, QSizeF size)
 
 void paintFigure(QPainter &painter, const Figure &figure, QSizeF size)
 {
+    // The legend is laid out once: the plot area and the drawing share it.
     const Room room(figure);
-    const Axes axes = axesFor(figure, size);
+    const Legend legend = legendFor(figure, size);
+    const Axes axes = axesFor(figure, plotAreaWith(figure, room, legend, size));
     painter.save();
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setPen(QPen(Qt::black, 1));
@@ -877,7 +881,7 @@ void paintFigure(QPainter &painter, const Figure &figure, QSizeF size)
     drawAxes(painter, figure, axes);
     drawCurves(painter, figure, axes);
     drawEmptyText(painter, figure, axes);
-    drawLegend(painter, room, legendFor(figure, size), axes);
+    drawLegend(painter, room, legend, axes);
     painter.restore();
 }
 
@@ -892,13 +896,13 @@ QImage figureImage(const Figure &figure, QSize size)
 
 QPointF figurePlace(const Figure &figure, QSizeF size, double x, double error)
 {
-    const Axes axes = axesFor(figure, size);
+    const Axes axes = axesFor(figure, figurePlotArea(figure, size));
     return {axes.xOf(x), axes.yOf(std::log10(error))};
 }
 
 std::optional<double> figureValueAt(const Figure &figure, QSizeF size, qreal place)
 {
-    const Axes axes = axesFor(figure, size);
+    const Axes axes = axesFor(figure, figurePlotArea(figure, size));
     if (place < axes.area.left() || place > axes.area.right())
         return std::nullopt;
     const double u =
