@@ -12,8 +12,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "display/StudyJob.h"
 #include "display/StudyPlots.h"
-#include "views/StudyJob.h"
 
 namespace {
 StudyChoice allFirstDerivativeFormulas()

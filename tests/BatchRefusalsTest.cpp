@@ -140,6 +140,30 @@ TEST_F(BatchRefusals, WhileReadingTheOptions)
         {{"--along-x", "0", "1", "4", "--h", "1", "--summary"},
          "option '--summary' needs '--sweep-h'"},
         {{"--relative"}, "options of the experiments need '--sweep-h' or '--along-x'"},
+        // The window's figures: a whole study file and nothing else.
+        {{"--window-figures", "a"},
+         "option '--window-figures' needs a study (--study, --study-text or --lesson)"},
+        {{"--lesson", "orders", "--window-figures", "a", "--formula", "central"},
+         "option '--formula' does not go with '--window-figures'"},
+        {{"--size", "9x9", "--lesson", "orders", "--window-figures", "a"},
+         "option '--size' does not go with '--window-figures'"},
+        {{"--lesson", "orders", "--window-figures", ""},
+         "option '--window-figures' needs a file name prefix"},
+        {{"--lesson", "orders", "--figure-sizes", "9x9,9x9,9x9"},
+         "option '--figure-sizes' needs '--window-figures'"},
+        {{"--lesson", "orders", "--window-figures", "a", "--figure-sizes", "9x9,9x9"},
+         "option '--figure-sizes' needs WxH,WxH,WxH (the h plot, the plot along x, the "
+         "selectors' plot), each side from 1 to 16384, not '9x9,9x9'"},
+        {{"--lesson", "orders", "--window-figures", "a", "--figure-sizes", "9x9,9x9,9x9,"},
+         "option '--figure-sizes' needs WxH,WxH,WxH (the h plot, the plot along x, the "
+         "selectors' plot), each side from 1 to 16384, not '9x9,9x9,9x9,'"},
+        {{"--lesson", "orders", "--window-figures", "a", "--figure-sizes", "9x9,16384x16384,9x9"},
+         "option '--figure-sizes' needs WxH,WxH,WxH (the h plot, the plot along x, the "
+         "selectors' plot), each side from 1 to 16384, not '9x9,16384x16384,9x9'"},
+        {{"--separator", ";", "--listing"}, "option '--separator' needs '.' or ',', not ';'"},
+        {{"--study-text", "{\"format\": \"slopewise-study\", \"version\": 2}", "--window-figures",
+          "a"},
+         "option '--study-text': version 2 is newer than this program reads (1)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());

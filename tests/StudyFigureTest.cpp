@@ -128,6 +128,27 @@ TEST(StudyFigure, LegendKeepsThePlotItsRoom)
 
 // Failed points and zero errors are left out: the line breaks there, while
 // the same curve without them passes through the place.
+// Figures stacked over the same range share their widest legend's width:
+// a figure's own width does not depend on the width it was widened to, and
+// a widened figure's plot area ends where that width starts, so aligning
+// twice or in another order gives the same figures.
+TEST(StudyFigure, WidenedLegendsAlign)
+{
+    const QSize size(900, 300);
+    for (const int count : {1, 7, 42}) {
+        SCOPED_TRACE(std::to_string(count) + " curves");
+        Figure figure = powerFigure(count, false);
+        const qreal own = figureLegendWidth(figure, size);
+        for (const double widened : {0.0, 150.0, 280.0}) {
+            figure.legendWidth = widened;
+            EXPECT_EQ(figureLegendWidth(figure, size), own);
+            if (widened > 0 && widened >= own) {
+                EXPECT_EQ(figurePlotArea(figure, size).right(), std::floor(size.width() - widened));
+            }
+        }
+    }
+}
+
 TEST(StudyFigure, FailuresAndZerosBreakTheLine)
 {
     const QSize size(700, 450);

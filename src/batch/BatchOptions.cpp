@@ -60,6 +60,25 @@ bool parseSize(std::string_view text, int &width, int &height)
     return true;
 }
 
+// "WxH,WxH,WxH": the sizes of the h plot, the plot along x and the
+// selectors' plot, none more than kMostPixels.
+bool parseSizes(std::string_view text, StudyPlotSizes &sizes)
+{
+    QSize *const plots[] = {&sizes.h, &sizes.x, &sizes.selectors};
+    for (std::size_t k = 0; k < std::size(plots); ++k) {
+        const std::size_t comma = text.find(',');
+        if ((comma == std::string_view::npos) != (k + 1 == std::size(plots)))
+            return false;
+        int width = 0, height = 0;
+        if (!parseSize(text.substr(0, comma), width, height) ||
+            std::int64_t(width) * height > kMostPixels)
+            return false;
+        *plots[k] = QSize(width, height);
+        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+    }
+    return true;
+}
+
 // Points as digits with at most one decimal point ("9", "10.5"), from
 // kLeastFontSize to kMostFontSize.
 bool parseFontSize(std::string_view text, double &points)
@@ -122,6 +141,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         return parsed;
     };
     bool optionsEnded = false;
+    // The first option that shapes or writes something else than the study
+    // file's window figures.
+    std::string otherOption;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
@@ -137,6 +159,10 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const bool inlineValue = equals != std::string::npos;
+        if (otherOption.empty() && name != "--study" && name != "--study-text" &&
+            name != "--lesson" && name != "--separator" && name != "--figure-sizes" &&
+            name != "--window-figures")
+            otherOption = name;
 
         bool *flag = name == "--log"       ? &o.logScale
                      : name == "--pixels"  ? &o.pixels
@@ -168,6 +194,15 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             if (std::string problem = takeStudyOption(o.study, name, std::move(values));
                 !problem.empty())
                 return fail(std::move(problem));
+            continue;
+        }
+        if (name == "--study-text") {
+            if (!inlineValue && i + 1 >= args.size())
+                return fail("option '--study-text' needs a study as JSON");
+            auto study = readStudyFile(inlineValue ? arg.substr(equals + 1) : args[++i]);
+            if (!study)
+                return fail("option '--study-text': " + study.error());
+            takeStudyFile(o, std::move(*study));
             continue;
         }
         if (name == "--study" || name == "--save-study" || name == "--lesson") {
@@ -209,7 +244,10 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         const bool count = name == "--h-points";
         const bool fontSize = name == "--font-size";
         const bool title = name == "--title";
-        if (!text && !size && !count && !fontSize && !title)
+        const bool sizes = name == "--figure-sizes";
+        const bool separator = name == "--separator";
+        const bool figures = name == "--window-figures";
+        if (!text && !size && !count && !fontSize && !title && !sizes && !separator && !figures)
             return fail("unknown option '" + name + "'");
         std::string value;
         if (inlineValue) {
@@ -227,6 +265,27 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return fail("option '--size' needs at most " + std::to_string(kMostPixels) +
                             " pixels (such as 8192x8192), not '" + value + "'");
             o.sizeGiven = true;
+            continue;
+        }
+        if (sizes) {
+            StudyPlotSizes plots;
+            if (!parseSizes(value, plots))
+                return fail("option '--figure-sizes' needs WxH,WxH,WxH (the h plot, the plot "
+                            "along x, the selectors' plot), each side from 1 to " +
+                            std::to_string(kLargestPane) + ", not '" + value + "'");
+            o.figureSizes = plots;
+            continue;
+        }
+        if (separator) {
+            if (value != "." && value != ",")
+                return fail("option '--separator' needs '.' or ',', not '" + value + "'");
+            o.separator = value[0];
+            continue;
+        }
+        if (figures) {
+            if (value.empty())
+                return fail("option '--window-figures' needs a file name prefix");
+            o.windowFigures = std::move(value);
             continue;
         }
         if (fontSize) {
@@ -267,6 +326,18 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                         value + "'");
         *text = std::move(value);
     }
+    if (o.windowFigures) {
+        // The figures are the file's study as the window shows it: nothing
+        // else shapes them.
+        if (!o.studyFile)
+            return fail("option '--window-figures' needs a study (--study, --study-text or "
+                        "--lesson)");
+        if (!otherOption.empty())
+            return fail("option '" + otherOption + "' does not go with '--window-figures'");
+        return parsed;
+    }
+    if (o.figureSizes)
+        return fail("option '--figure-sizes' needs '--window-figures'");
     if (o.studyFile)
         if (const std::string problem = fillFromStudyFile(o); !problem.empty())
             return fail(problem);
@@ -402,8 +473,20 @@ Step selectors along x (with --function, --formula, --precision):
 )" +
            wrapped("  --lesson NAME  ",
                    "a ready-made lesson's study, as --study of its file: " + lessonNames()) +
-           R"(  --save-study FILE  write the study the options describe to FILE (JSON) and
+           R"(  --study-text JSON  the study a study file's text JSON holds, as --study
+  --save-study FILE  write the study the options describe to FILE (JSON) and
                  nothing else; --along-x N becomes the selectors' N
+  --window-figures PREFIX  with --study, --study-text or --lesson alone:
+                 the Error study window's three plots of the file's whole
+                 study (both derivatives, kept sets, judged curve, selectors,
+                 presentation size) as its Save Image As and Save Data As
+                 CSV write them: PREFIX-h.svg, PREFIX-h.csv, PREFIX-x.svg,
+                 PREFIX-x.csv, PREFIX-selectors.svg, PREFIX-selectors.csv
+                 (Study > Copy as Command gives this command for the window)
+  --figure-sizes WxH,WxH,WxH  the sizes of those plots: h, along x,
+                 selectors (default 640x300 each)
+  --separator C  the decimal separator of every number written, "." or ","
+                 (default: the locale's)
   --help         this text
   --version      the program's version
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/StudyOptions.h"
+#include "display/StudyFigures.h"
 #include "experiments/StudyFile.h"
 
 // What the command line of slopewise-batch asks for. The four texts are the
@@ -41,6 +42,15 @@ struct BatchOptions
     // written, instead of computing it.
     std::optional<StudyFile> studyFile;
     std::optional<std::string> saveStudy;
+    // --window-figures PREFIX: the error study window's three figures of
+    // the study file (--study, --study-text or --lesson) as SVG and their
+    // data as CSV, PREFIX-h.svg ... PREFIX-selectors.csv, at the plots'
+    // sizes of --figure-sizes (h, x, selectors).
+    std::optional<std::string> windowFigures;
+    std::optional<StudyPlotSizes> figureSizes;
+    // --separator C: the decimal separator of every number written, '.' or
+    // ','; the locale's when not given.
+    std::optional<char> separator;
     bool help = false;
     bool version = false;
 };

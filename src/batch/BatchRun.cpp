@@ -17,6 +17,7 @@
 #include "batch/PaneOutput.h"
 #include "batch/StudyFileOptions.h"
 #include "batch/StudyRun.h"
+#include "batch/WindowFigures.h"
 #include "compute/DifferenceRun.h"
 #include "compute/RunSequence.h"
 #include "compute/Sweep.h"
@@ -280,6 +281,10 @@ int runBatch(const BatchOptions &options, int out, int err)
     OutputFile output(out);
     std::optional<OutputFile> csv;
     try {
+        if (options.windowFigures) {
+            writeWindowFigures(options);
+            return kExitDone;
+        }
         if (options.saveStudy) {
             saveStudyFile(options);
             return kExitDone;

@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
                 qtOffscreen[] = "offscreen";
     static char *qtArgv[] = {qtName, qtPlatform, qtOffscreen, nullptr};
     std::optional<QGuiApplication> fonts;
-    if (parsed.options.plot || parsed.options.plot1 || parsed.options.plot2) {
+    if (parsed.options.plot || parsed.options.plot1 || parsed.options.plot2 ||
+        parsed.options.windowFigures) {
         // Hashes in one fixed order, so that a PDF lists its fonts in the
         // same order in every run: the same command writes the same bytes.
         QHashSeed::setDeterministicGlobalSeed();
@@ -74,5 +75,7 @@ int main(int argc, char *argv[])
         qInstallMessageHandler(previous);
     }
     refreshDecimalSeparator();
+    if (parsed.options.separator)
+        setDecimalSeparator(*parsed.options.separator);
     return runBatch(parsed.options, out, err);
 }

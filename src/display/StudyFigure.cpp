@@ -336,11 +336,13 @@ Legend arrange(std::vector<LegendRow> rows, const Room &room, QSizeF size, bool 
     return legend;
 }
 
-QRectF plotAreaWith(const Figure &figure, const Room &room, const Legend &legend, QSizeF size)
+// The plot area beside or above the legend, its right margin at least
+// legendWidth wide (the width shared with figures stacked with it).
+QRectF plotAreaWith(qreal legendWidth, const Room &room, const Legend &legend, QSizeF size)
 {
     const qreal right =
         std::max({legend.below || legend.empty() ? 0 : room.gap + legend.extent.width(),
-                  qreal(figure.legendWidth), room.gap});
+                  legendWidth, room.gap});
     const qreal under = legend.below && !legend.empty() ? legend.extent.height() + room.pad : 0;
     // On whole pixels, so that the frame is as sharp in every picture.
     const qreal left = std::round(room.left), top = std::round(room.top);
@@ -351,7 +353,7 @@ QRectF plotAreaWith(const Figure &figure, const Room &room, const Legend &legend
 // The first of these that leaves the plot its room: every curve named
 // beside the plot, below it, the shared parts named once beside, below,
 // and at last as many rows below as fit with a "… N more" row.
-Legend legendFor(const Figure &figure, QSizeF size)
+Legend legendFor(const Figure &figure, QSizeF size, qreal legendWidth)
 {
     const Room room(figure);
     const std::vector<LegendRow> others = otherRows(figure);
@@ -360,14 +362,17 @@ Legend legendFor(const Figure &figure, QSizeF size)
         return rows;
     };
     const auto share = [&](const QRectF &area) { return area.width() * area.height(); };
-    const qreal bare = share(plotAreaWith(figure, room, Legend(), size));
+    // The least room is the figure's own, whatever width its legend is
+    // widened to, so that a widened figure picks its legend's place as it
+    // would alone, or a narrower one.
+    const qreal bare = share(plotAreaWith(0, room, Legend(), size));
     const qreal least =
         std::min(kLeastPlotShare * size.width() * size.height(), kLeastShareOfBare * bare);
     const auto fits = [&](const Legend &legend) {
         if (!legend.below && !legend.empty() &&
             room.gap + legend.extent.width() > size.width() * kMostLegendShare)
             return false;
-        return share(plotAreaWith(figure, room, legend, size)) >= least;
+        return share(plotAreaWith(legendWidth, room, legend, size)) >= least;
     };
     std::vector<std::vector<LegendRow>> candidates{withOthers(curveRows(figure))};
     if (std::optional<std::vector<LegendRow>> shared = sharedPartRows(figure))
@@ -396,7 +401,7 @@ Legend legendFor(const Figure &figure, QSizeF size)
             belowKept = kept;
     // Beside: no wider than a third of the figure, nor than leaves the plot
     // area its least room.
-    const QRectF bareArea = plotAreaWith(figure, room, Legend(), size);
+    const QRectF bareArea = plotAreaWith(legendWidth, room, Legend(), size);
     const qreal most = std::min(size.width() * kMostLegendShare - room.gap,
                                 bareArea.width() - least / bareArea.height() - room.gap);
     std::size_t besideKept = 0;
@@ -855,21 +860,24 @@ qreal failureStripY(const QRectF &area, int row)
 
 qreal figureLegendWidth(const Figure &figure, QSizeF size)
 {
-    const Legend legend = legendFor(figure, size);
+    // Its own width, whatever width it is widened to: figures aligned on
+    // their widest legend get the same width however often they align.
+    const Legend legend = legendFor(figure, size, 0);
     return !legend.empty() && !legend.below ? Room(figure).gap + legend.extent.width() : 0;
 }
 
 QRectF figurePlotArea(const Figure &figure, QSizeF size)
 {
-    return plotAreaWith(figure, Room(figure), legendFor(figure, size), size);
+    return plotAreaWith(figure.legendWidth, Room(figure),
+                        legendFor(figure, size, figure.legendWidth), size);
 }
 
 void paintFigure(QPainter &painter, const Figure &figure, QSizeF size)
 {
     // The legend is laid out once: the plot area and the drawing share it.
     const Room room(figure);
-    const Legend legend = legendFor(figure, size);
-    const Axes axes = axesFor(figure, plotAreaWith(figure, room, legend, size));
+    const Legend legend = legendFor(figure, size, figure.legendWidth);
+    const Axes axes = axesFor(figure, plotAreaWith(figure.legendWidth, room, legend, size));
     painter.save();
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setPen(QPen(Qt::black, 1));

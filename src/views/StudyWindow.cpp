@@ -38,13 +38,14 @@
 #include <iterator>
 
 #include "display/MeshText.h"
+#include "display/StudyFigures.h"
+#include "display/StudyJob.h"
 #include "experiments/Lessons.h"
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "views/AccessibleRole.h"
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
-#include "views/StudyJob.h"
 #include "widgets/ElidedLabel.h"
 
 namespace {
@@ -258,7 +259,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setPlace(x, x0, x1);
 }
 
-// Study: Open Study…, Save Study…, Export Figure…, Close; View: the
+// Study: Open Study…, Save Study…, Export Figure…, Copy as Command, Close; View: the
 // presentation size; Lessons: the ready-made studies, by title. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
@@ -275,6 +276,8 @@ void StudyWindow::buildMenus()
     studyMenu->addSeparator();
     exportAction = studyMenu->addAction(QStringLiteral("&Export Figure\u2026"), this,
                                         [this] { exportedPlot()->exportFigure(); });
+    copyCommandAction =
+        studyMenu->addAction(QStringLiteral("Copy as Co&mmand"), this, &StudyWindow::copyCommand);
     studyMenu->addSeparator();
     closeAction = studyMenu->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -675,9 +678,8 @@ void StudyWindow::showSelectors()
 // their plot area's edges: each legend takes the wider one's width.
 void StudyWindow::alignAlongX()
 {
-    const qreal width =
-        std::max(figureLegendWidth(xPlot->figure(), QSizeF(xPlot->size())),
-                 figureLegendWidth(selectorPlot->figure(), QSizeF(selectorPlot->size())));
+    const qreal width = alongXLegendWidth(xPlot->figure(), QSizeF(xPlot->size()),
+                                          selectorPlot->figure(), QSizeF(selectorPlot->size()));
     for (StudyPlot *plot : {xPlot, selectorPlot})
         if (plot->figure().legendWidth != width) {
             Figure figure = plot->figure();

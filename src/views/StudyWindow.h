@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display/SelectorPlot.h"
+#include "display/StudyJob.h"
 #include "display/StudyPlots.h"
 #include "experiments/StudyFile.h"
-#include "views/StudyJob.h"
 #include "views/StudyPlot.h"
 #include "widgets/ElidedLabel.h"
 
@@ -119,14 +119,20 @@ class StudyWindow : public QWidget
     // The menus, public so that more commands can be added to them.
     QMenuBar *menuBar;
     QMenu *studyMenu, *viewMenu, *lessonsMenu;
-    QAction *openStudyAction, *saveStudyAction, *exportAction, *closeAction, *zoomInAction,
-        *zoomOutAction, *actualSizeAction;
+    QAction *openStudyAction, *saveStudyAction, *exportAction, *copyCommandAction, *closeAction,
+        *zoomInAction, *zoomOutAction, *actualSizeAction;
 
     // The study as a file holds it (views/StudyWindowFiles.cpp): every
     // control, the kept sets' choices, the judged curve and the
     // presentation scale. Taken from the last computed study where a field
     // holds no number.
     StudyFile study() const;
+    // The slopewise-batch command that writes each plot's SVG and CSV as
+    // Save Image As and Save Data As CSV write them now, into files named
+    // after the last study file (else "study"): study-h.svg, study-h.csv...
+    QString command() const;
+    // Puts command() on the clipboard and says so in the read-out line.
+    void copyCommand();
     // Sets every control to the study, recomputes the kept sets from their
     // choices and the present study; false (and nothing changed) for a
     // study no file could hold.

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "display/StudyFigures.h"
 #include "experiments/Lessons.h"
 #include "platform/Exceptions.h"
 #include "platform/LocalPath.h"
@@ -54,6 +58,21 @@ StudyFile StudyWindow::study() const
     file.presentationScale = m_scale;
     file.caption = m_caption;
     return file;
+}
+
+QString StudyWindow::command() const
+{
+    const QString base = QFileInfo(m_studyFileName).completeBaseName();
+    const StudyPlotSizes sizes{hPlot->size(), xPlot->size(), selectorPlot->size()};
+    return QString::fromStdString(
+        studyCommand(study(), sizes, m_separator, base.isEmpty() ? "study" : base.toStdString()));
+}
+
+void StudyWindow::copyCommand()
+{
+    QApplication::clipboard()->setText(command());
+    readout->setText(QStringLiteral("Copied a slopewise-batch command that writes these figures "
+                                    "as SVG and their data as CSV"));
 }
 
 bool StudyWindow::loadStudy(const StudyFile &study)

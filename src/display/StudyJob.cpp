@@ -1,4 +1,4 @@
-#include "views/StudyJob.h"
+#include "display/StudyJob.h"
 
 #include <exception>
 #include <thread>
