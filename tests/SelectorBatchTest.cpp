@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "InProcessBatch.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "batch/SelectorBatch.h"
@@ -22,42 +23,9 @@
 // The batch command's --selectors, run in-process from its arguments
 // through the option parser and the batch run, its outputs caught in files.
 namespace {
-
-struct Outcome
-{
-    int status = -1;
-    std::string out, err;
-};
-
-std::string contents(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Outcome runArgs(const std::vector<std::string> &args)
-{
-    Outcome outcome;
-    const ParsedOptions parsed = parseOptions(args);
-    if (!parsed.error.empty()) {
-        outcome.status = kExitBadOption;
-        outcome.err = parsed.error;
-        return outcome;
-    }
-    QTemporaryDir dir;
-    const std::string outPath = dir.filePath("out").toStdString();
-    const std::string errPath = dir.filePath("err").toStdString();
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    outcome.status = runBatch(parsed.options, out, err);
-    ::close(out);
-    ::close(err);
-    outcome.out = contents(outPath);
-    outcome.err = contents(errPath);
-    return outcome;
-}
+using inprocess::contents;
+using inprocess::Outcome;
+using inprocess::runArgs;
 
 std::vector<std::string> split(const std::string &text, char separator)
 {

@@ -365,6 +365,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             studyOptionsProblem(o.study, bool(o.sweepH), runOutput, o.hFrom || o.hTo || o.hPoints);
         !problem.empty())
         return fail(problem);
+    if (o.study.noiseEstimate && o.plot)
+        return fail("option '--plot' does not go with '--noise-estimate'");
     // The figure's font size and title shape a study's --plot; the main
     // window's picture of the errors against h has neither.
     if (const std::string figureOption =
@@ -445,6 +447,13 @@ Studies (with --sweep-h X, or instead of it --along-x):
   --h H          ... with mesh width H
   --summary      with --sweep-h: one line per curve: name, best h, best
                  error, model h, model error, slope ("none" where missing)
+  --noise-estimate  instead of the sweep over h, the noise of f at X in each
+                 precision from a difference table (More and Wild's ECnoise):
+                 precision, noise, noise_evaluations, spacing, reason ("fail"
+                 and why where no noise is found); with --along-x the columns
+                 noise/PRECISION and noise_evaluations/PRECISION after the
+                 curves', and a line on standard error per precision with
+                 failures
   --list         the functions, formulas, precisions and step selectors (with
                  the papers they follow)
   --plot FILE    with a study: the figure of its curves (over h as the

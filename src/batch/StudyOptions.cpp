@@ -4,7 +4,7 @@
 
 bool StudyOptions::choosesExperiments() const
 {
-    return function || derivative || formulas || precisions || relative || summary;
+    return function || derivative || formulas || precisions || relative || summary || noiseEstimate;
 }
 
 bool StudyOptions::given() const
@@ -14,7 +14,8 @@ bool StudyOptions::given() const
 
 int studyOptionValues(std::string_view name)
 {
-    if (name == "--relative" || name == "--summary" || name == "--list")
+    if (name == "--relative" || name == "--summary" || name == "--list" ||
+        name == "--noise-estimate")
         return 0;
     if (name == "--function" || name == "--derivative" || name == "--formula" ||
         name == "--precision" || name == "--h" || name == "--selectors")
@@ -33,6 +34,8 @@ std::string takeStudyOption(StudyOptions &study, std::string_view name,
         study.summary = true;
     else if (name == "--list")
         study.list = true;
+    else if (name == "--noise-estimate")
+        study.noiseEstimate = true;
     else if (name == "--along-x")
         study.alongX = std::move(values);
     else {
@@ -71,6 +74,10 @@ std::string studyOptionsProblem(const StudyOptions &study, bool sweepH,
         return "option '--h' needs '--along-x'";
     if (study.alongX && study.summary && !study.selectors)
         return "option '--summary' needs '--sweep-h'";
+    if (study.noiseEstimate && study.summary)
+        return "option '--summary' does not go with '--noise-estimate'";
+    if (study.noiseEstimate && study.selectors)
+        return "option '--selectors' does not go with '--noise-estimate'";
     if (study.choosesExperiments() && !sweepH && !study.alongX)
         return "options of the experiments need '--sweep-h' or '--along-x'";
     return {};

@@ -18,6 +18,7 @@ struct StudyOptions
     bool relative = false;                 // --relative
     bool summary = false;                  // --summary
     bool list = false;                     // --list
+    bool noiseEstimate = false;            // --noise-estimate
     // --along-x X0 X1 N and its --h H, as typed.
     std::optional<std::vector<std::string>> alongX;
     std::optional<std::string> h;

@@ -12,6 +12,7 @@
 
 #include "batch/BatchRun.h"
 #include "batch/LongRun.h"
+#include "batch/NoiseBatch.h"
 #include "batch/NumberColumns.h"
 #include "batch/OptionNumbers.h"
 #include "batch/SelectorBatch.h"
@@ -246,6 +247,11 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     if (!s.alongX) {
         const SweepPlace place = sweepPlace(options);
         const double x = place.x;
+        if (s.noiseEstimate) {
+            writeNoiseAt(out, chosen.experiments, x);
+            out.flush();
+            return kExitDone;
+        }
         // The curves, and the figure's copy of them.
         checkMemoryRoom(std::uint64_t(place.widths.size()) * chosen.experiments.size() * 2 *
                         sizeof(CurvePoint));
@@ -278,7 +284,16 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     }
     if (!options.plot) {
         // Row by row: the memory does not grow with N.
+        std::optional<NoiseColumns> noise;
+        if (s.noiseEstimate)
+            noise.emplace(chosen.experiments);
         writeHeader(out, chosen, "x");
+        if (noise) {
+            std::string &header = out.buffer();
+            header.pop_back();
+            noise->appendHeader(header);
+            header += '\n';
+        }
         eachPointAlongX(chosen.experiments, grid,
                         [&](std::int64_t, double at, const std::vector<PointError> &errors) {
                             std::string &text = out.buffer();
@@ -286,10 +301,14 @@ int study(const BatchOptions &options, OutputFile &out, int err)
                             text.append(value, writeNumber(value, at));
                             for (const PointError &point : errors)
                                 appendValue(text, {at, point.error, point.failed});
+                            if (noise)
+                                noise->appendRow(text, at);
                             text += '\n';
                             out.written();
                         });
         out.flush();
+        if (noise)
+            noise->reportFailures(err, grid.n + 1);
         return kExitDone;
     }
     // The figure needs every point, and draws a copy of them: their memory

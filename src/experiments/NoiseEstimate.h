@@ -62,14 +62,15 @@ struct NoiseEstimate
 // The noise of values f(x + k*delta), k = -3..3, that `value(delta, k)`
 // computes (empty where it cannot): delta starts at 1E-2 * max(1, |x|)
 // and moves by a factor 100 away from what the table says (too small:
-// larger; too large: smaller) for at most kNoiseTries tables, stopping
-// where it would turn back.
+// larger; too large: smaller), where it turns back by a factor 10, and
+// stops where it would turn back again; at most kNoiseTries tables.
 constexpr int kNoiseTries = 6;
 template <typename Value> NoiseEstimate estimateNoiseOf(Value value, double x)
 {
     NoiseEstimate estimate;
     double delta = 1E-2 * std::max(1.0, std::fabs(x));
     NoiseVerdict last = NoiseVerdict::Detected;
+    double factor = 100;
     for (int attempt = 0; attempt < kNoiseTries; ++attempt) {
         estimate.spacing = delta;
         __float128 values[kNoiseTablePoints];
@@ -88,11 +89,14 @@ template <typename Value> NoiseEstimate estimateNoiseOf(Value value, double x)
             estimate.noise = table.noise;
             return estimate;
         }
-        // Turning back would only repeat a table already seen.
-        if (last != NoiseVerdict::Detected && last != table.verdict)
-            return estimate;
+        // Turning back: once halfway (a factor 10), then no more.
+        if (last != NoiseVerdict::Detected && last != table.verdict) {
+            if (factor == 10)
+                return estimate;
+            factor = 10;
+        }
         last = table.verdict;
-        delta = table.verdict == NoiseVerdict::SpacingTooSmall ? delta * 100 : delta / 100;
+        delta = table.verdict == NoiseVerdict::SpacingTooSmall ? delta * factor : delta / factor;
     }
     return estimate;
 }
