@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "experiments/EnumCount.h"
+#include "experiments/Precision.h"
 #include "experiments/Quad.h"
 
 // The precisions' arithmetic: for each precision a policy with its stored
@@ -109,4 +111,24 @@ inline bool isFiniteValue(long double v)
 inline bool isFiniteValue(__float128 v)
 {
     return finiteq(v) != 0;
+}
+
+// Calls body(A{}) with the arithmetic policy of the precision.
+template <typename Body> auto withArithmetic(Precision precision, Body &&body)
+{
+    switch (precision) {
+    case Precision::Binary16:
+        return body(Binary16Arith{});
+    case Precision::Binary32:
+        return body(Binary32Arith{});
+    case Precision::Binary64:
+        return body(Binary64Arith{});
+    case Precision::X87:
+        return body(X87Arith{});
+    case Precision::Extended:
+        return body(ExtendedArith{});
+    case Precision::Binary128:
+        return body(Binary128Arith{});
+    }
+    unnamedEnumValue("precision");
 }

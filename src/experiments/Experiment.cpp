@@ -11,26 +11,6 @@
 #include "experiments/WideMath.h"
 
 namespace {
-// Calls body(A{}) with the arithmetic policy of the precision.
-template <typename Body> auto withArithmetic(Precision precision, Body &&body)
-{
-    switch (precision) {
-    case Precision::Binary16:
-        return body(Binary16Arith{});
-    case Precision::Binary32:
-        return body(Binary32Arith{});
-    case Precision::Binary64:
-        return body(Binary64Arith{});
-    case Precision::X87:
-        return body(X87Arith{});
-    case Precision::Extended:
-        return body(ExtendedArith{});
-    case Precision::Binary128:
-        return body(Binary128Arith{});
-    }
-    unnamedEnumValue("precision");
-}
-
 // A number of precision A whose every operation is rounded to it.
 template <typename A> struct Num
 {
@@ -206,8 +186,8 @@ bool isMainWindowInstance(const Experiment &e)
     return e.precision == Precision::X87 && e.function.isMainWindowSine();
 }
 
-// |q - (hi + lo)| rounded to Double: q - hi exactly as s + t (Knuth's
-// two-sum), then s + (t - lo).
+} // namespace
+
 __float128 distance(__float128 q, const ExactValue &g)
 {
     const __float128 s = q - g.hi;
@@ -216,7 +196,6 @@ __float128 distance(__float128 q, const ExactValue &g)
     const __float128 t = (q - qv) + (-g.hi - gv);
     return fabsq(s + (t - g.lo));
 }
-} // namespace
 
 Reference reference(const Experiment &experiment, double x)
 {
@@ -390,5 +369,16 @@ std::optional<__float128> stencilValue(const Experiment &experiment, double x, d
             return value;
         else
             return static_cast<__float128>(static_cast<long double>(value));
+    });
+}
+
+std::optional<__float128> differenceValue(const Experiment &experiment, double x, double h)
+{
+    return withArithmetic(experiment.precision, [&]<typename A>(A) -> std::optional<__float128> {
+        using Store = typename A::Store;
+        Store d;
+        if (!difference<A>(experiment, A::toStore(x), A::toStore(h), d))
+            return std::nullopt;
+        return static_cast<__float128>(d);
     });
 }

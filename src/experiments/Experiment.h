@@ -111,3 +111,13 @@ double storedIn(Precision precision, double value);
 // stored in the precision (every format's value is exact in binary128);
 // empty on a fault.
 std::optional<__float128> stencilValue(const Experiment &experiment, double x, double h, double k);
+
+// D of the experiment at x and h (both stored in the precision first) as
+// the precision stores it, exact in binary128; empty on a fault. The value
+// pointError measures.
+std::optional<__float128> differenceValue(const Experiment &experiment, double x, double h);
+
+// |q - (g.hi + g.lo)| to binary128: q - hi exactly as s + t (Knuth's
+// two-sum), then s + (t - lo). The error of a value against an exact
+// reference.
+__float128 distance(__float128 q, const ExactValue &g);
