@@ -1,5 +1,6 @@
 #include "experiments/Experiment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -201,9 +202,14 @@ std::optional<std::string> literalBeyondRange(const Experiment &e)
     return std::nullopt;
 }
 
+// The window's own experiments: sin in x87 with central f' (Diff1) or
+// three-point f'' (Diff2). Every other formula of sin in x87 computes its
+// values with F as well, but is measured against the exact derivative.
 bool isMainWindowInstance(const Experiment &e)
 {
-    return e.precision == Precision::X87 && e.function.isMainWindowSine();
+    const FormulaId id = e.formula->id;
+    return e.precision == Precision::X87 && e.function.isMainWindowSine() &&
+           (id == FormulaId::Central || id == FormulaId::ThreePoint2);
 }
 
 // |q - (hi + lo)| rounded to Double: q - hi exactly as s + t (Knuth's
@@ -305,16 +311,43 @@ double ModelTerms::truncation(double h) const
 
 double ModelTerms::roundOff(double h) const
 {
-    return static_cast<double>(roundOffCoefficient / std::pow(static_cast<long double>(h), d));
+    const long double wide = h;
+    return static_cast<double>(roundOffCoefficient / std::pow(wide, d) +
+                               stepRoundOffCoefficient / std::pow(wide, d - 1));
+}
+
+double ModelTerms::completeRoundOff(double h) const
+{
+    return static_cast<double>(static_cast<long double>(roundOff(h)) + floorError);
 }
 
 std::optional<double> ModelTerms::optimumH() const
 {
-    if (failed || !hasRoundOff || truncationCoefficient <= 0 || roundOffCoefficient <= 0)
+    if (failed || !hasRoundOff || truncationCoefficient <= 0)
         return std::nullopt;
-    const long double ratio = static_cast<long double>(d) * roundOffCoefficient /
-                              (static_cast<long double>(p) * truncationCoefficient);
-    const double h = static_cast<double>(std::pow(ratio, 1.0L / (p + d)));
+    // The root of phi(h) = p T h^(p+d) - d R - (d-1) S h, which is negative
+    // below it and positive above it. With m the larger of the roots of each
+    // term alone, (d R / (p T))^(1/(p+d)) and ((d-1) S / (p T))^(1/(p+d-1)),
+    // phi(m/2) < 0 <= phi(2m); bisection in log h halves that bracket.
+    const long double pT = static_cast<long double>(p) * truncationCoefficient;
+    const long double dR = static_cast<long double>(d) * roundOffCoefficient;
+    const long double dS = static_cast<long double>(d - 1) * stepRoundOffCoefficient;
+    if (!(dR > 0) && !(dS > 0))
+        return std::nullopt;
+    const long double alone1 = dR > 0 ? std::pow(dR / pT, 1.0L / (p + d)) : 0;
+    const long double alone2 = dS > 0 ? std::pow(dS / pT, 1.0L / (p + d - 1)) : 0;
+    const long double m = std::max(alone1, alone2);
+    long double result = m;
+    if (dS > 0) {
+        const auto phi = [&](long double h) { return pT * std::pow(h, p + d) - dR - dS * h; };
+        long double low = std::log(m / 2), high = std::log(m * 2);
+        for (int i = 0; i < 100 && high - low > 1E-18L; ++i) {
+            const long double middle = (low + high) / 2;
+            (phi(std::exp(middle)) < 0 ? low : high) = middle;
+        }
+        result = std::exp((low + high) / 2);
+    }
+    const double h = static_cast<double>(result);
     if (!(h > 0) || !std::isfinite(h))
         return std::nullopt;
     return h;
@@ -345,23 +378,37 @@ ModelTerms models(const Experiment &experiment, double x)
         return terms;
     }
     const std::vector<long double> &f = *exact;
+    const long double eps = precisionInfo(experiment.precision).eps;
+    const long double slope = std::fabs(f[1]);
+    const long double g = std::fabs(f[static_cast<std::size_t>(terms.d)]);
     long double t =
         formula.truncationConstant * std::fabs(f[static_cast<std::size_t>(terms.p + terms.d)]);
-    long double r = terms.hasRoundOff
-                        ? precisionInfo(experiment.precision).eps *
-                              static_cast<long double>(formula.absWeightSum) * std::fabs(f[0])
-                        : 0.0L;
+    long double r = 0, s = 0;
+    if (terms.hasRoundOff) {
+        long double moved = 0, grown = 0; // sum over k != 0 of |w|, sum of |w k|
+        for (const StencilPoint &point : formula.stencil) {
+            if (point.offset != 0)
+                moved += std::fabs(point.weight);
+            grown += std::fabs(point.weight * point.offset);
+        }
+        r = eps * (formula.absWeightSum * std::fabs(f[0]) + moved * std::fabs(xs * slope));
+        s = 2 * eps * grown * slope;
+    }
+    long double floor = 2 * eps * g;
     if (experiment.relative) {
-        const long double g = std::fabs(f[static_cast<std::size_t>(terms.d)]);
         if (g == 0) {
             terms.failed = true;
             return terms;
         }
         t /= g;
         r /= g;
+        s /= g;
+        floor /= g;
     }
     terms.truncationCoefficient = static_cast<double>(t);
     terms.roundOffCoefficient = static_cast<double>(r);
+    terms.stepRoundOffCoefficient = static_cast<double>(s);
+    terms.floorError = static_cast<double>(floor);
     return terms;
 }
 

@@ -8,12 +8,6 @@
 #include "compute/MainWindowSine.h"
 
 namespace {
-// The Double nearest to a wide value.
-double nearest(const ExactValue &value)
-{
-    return static_cast<double>(value.hi + value.lo);
-}
-
 // A model value rounded to Double; empty where it does not exist or lies
 // beyond the Double range.
 std::optional<double> storedModel(long double value)
@@ -167,16 +161,11 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     figures.modelH = terms.optimumH();
     figures.modelError = terms.optimumError();
 
-    const Reference exact = reference(experiment, x);
-    if (exact.failed)
-        return figures;
-    const double eps = precisionInfo(experiment.precision).eps;
-    const double floor = experiment.relative ? eps : eps * std::fabs(nearest(exact.g));
     figures.fitHigh = kFitLargestH;
     figures.fitLow = INFINITY;
     for (const CurvePoint &point : curve.points) {
-        const double rest = (terms.hasRoundOff ? terms.roundOff(point.at) : 0) + floor;
-        if (point.at <= kFitLargestH && terms.truncation(point.at) >= 10 * rest) {
+        if (point.at <= kFitLargestH &&
+            terms.truncation(point.at) >= 10 * terms.completeRoundOff(point.at)) {
             figures.fitLow = point.at;
             break;
         }
