@@ -361,29 +361,14 @@ std::optional<double> ModelTerms::optimumError() const
     return static_cast<double>(static_cast<long double>(truncation(*h)) + roundOff(*h));
 }
 
-ModelTerms models(const Experiment &experiment, double x)
+ModelTerms modelTerms(const Formula &formula, long double eps, double x, long double truncation,
+                      long double f, long double slope, long double g)
 {
-    const Formula &formula = *experiment.formula;
     ModelTerms terms;
     terms.p = formula.order;
     terms.d = formula.derivative;
     terms.hasRoundOff = formula.kind != FormulaKind::ComplexStep;
-    const double xs = storedIn(experiment.precision, x);
-    const std::optional<std::vector<long double>> exact =
-        std::isfinite(xs) && !literalBeyondRange(experiment)
-            ? experiment.function.exactDerivatives(xs, terms.p + terms.d)
-            : std::nullopt;
-    if (!exact) {
-        terms.failed = true;
-        return terms;
-    }
-    const std::vector<long double> &f = *exact;
-    const long double eps = precisionInfo(experiment.precision).eps;
-    const long double slope = std::fabs(f[1]);
-    const long double g = std::fabs(f[static_cast<std::size_t>(terms.d)]);
-    long double t =
-        formula.truncationConstant * std::fabs(f[static_cast<std::size_t>(terms.p + terms.d)]);
-    long double r = 0, s = 0;
+    terms.truncationCoefficient = static_cast<double>(truncation);
     if (terms.hasRoundOff) {
         long double moved = 0, grown = 0; // sum over k != 0 of |w|, sum of |w k|
         for (const StencilPoint &point : formula.stencil) {
@@ -391,25 +376,36 @@ ModelTerms models(const Experiment &experiment, double x)
                 moved += std::fabs(point.weight);
             grown += std::fabs(point.weight * point.offset);
         }
-        r = eps * (formula.absWeightSum * std::fabs(f[0]) + moved * std::fabs(xs * slope));
-        s = 2 * eps * grown * slope;
+        terms.roundOffCoefficient =
+            static_cast<double>(eps * (formula.absWeightSum * f + moved * std::fabs(x * slope)));
+        terms.stepRoundOffCoefficient = static_cast<double>(2 * eps * grown * slope);
     }
-    long double floor = 2 * eps * g;
-    if (experiment.relative) {
-        if (g == 0) {
-            terms.failed = true;
-            return terms;
-        }
-        t /= g;
-        r /= g;
-        s /= g;
-        floor /= g;
-    }
-    terms.truncationCoefficient = static_cast<double>(t);
-    terms.roundOffCoefficient = static_cast<double>(r);
-    terms.stepRoundOffCoefficient = static_cast<double>(s);
-    terms.floorError = static_cast<double>(floor);
+    terms.floorError = static_cast<double>(2 * eps * g);
     return terms;
+}
+
+ModelTerms models(const Experiment &experiment, double x)
+{
+    const Formula &formula = *experiment.formula;
+    const int p = formula.order, d = formula.derivative;
+    const double xs = storedIn(experiment.precision, x);
+    const std::optional<std::vector<long double>> exact =
+        std::isfinite(xs) && !literalBeyondRange(experiment)
+            ? experiment.function.exactDerivatives(xs, p + d)
+            : std::nullopt;
+    const long double g = exact ? std::fabs((*exact)[static_cast<std::size_t>(d)]) : 0;
+    if (!exact || (experiment.relative && g == 0)) {
+        ModelTerms terms = modelTerms(formula, 0, xs, 0, 0, 0, 0);
+        terms.failed = true;
+        return terms;
+    }
+    const std::vector<long double> &f = *exact;
+    // With `relative` every level is divided by |g|, and so every term.
+    const long double scale = experiment.relative ? g : 1;
+    return modelTerms(formula, precisionInfo(experiment.precision).eps, xs,
+                      formula.truncationConstant * std::fabs(f[static_cast<std::size_t>(p + d)]) /
+                          scale,
+                      std::fabs(f[0]) / scale, std::fabs(f[1]) / scale, g / scale);
 }
 
 double storedIn(Precision precision, double value)

@@ -120,6 +120,12 @@ struct ModelTerms
 
 ModelTerms models(const Experiment &experiment, double x);
 
+// The terms of those models for a formula at the stored x from the levels
+// they take: T, |f(x)|, |f'(x)| and |f^(d)(x)| (exact, or a step
+// selector's estimates), with the precision's eps.
+ModelTerms modelTerms(const Formula &formula, long double eps, double x, long double truncation,
+                      long double f, long double slope, long double g);
+
 // x or h as the precision stores it: rounded to the precision once and held
 // as a Double (exact: every format holds the rounding of a Double). The
 // experiment's x and h, and the step selectors' trial and chosen h.
