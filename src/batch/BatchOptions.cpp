@@ -373,7 +373,9 @@ Studies (with --sweep-h X, or instead of it --along-x):
                  (N from 1 to 2147483647), one line per x as it is computed
   --h H          ... with mesh width H
   --summary      with --sweep-h: one line per curve: name, best h, best
-                 error, model h, model error, slope ("none" where missing)
+                 error, model h, model error, slope ("none" where missing),
+                 best_at_edge ("yes" where the best h lies within 0.1
+                 decade of the range's end)
   --list         the functions, formulas, precisions and step selectors (with
                  the papers they follow)
   --plot FILE    with a study: the figure of its curves (over h as the
