@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <quadmath.h>
 #include <string>
 #include <vector>
 
 #include "compute/CurveSummary.h"
 #include "compute/MainWindowSine.h"
 #include "compute/Sweep.h"
+#include "display/StudyPlots.h"
+#include "experiments/Quad.h"
 #include "experiments/Study.h"
 
 // The round-off model counts the rounding of the arguments x + kh, so that
@@ -205,4 +206,29 @@ TEST(ModelRoundOff, TheSummarySaysWhetherTheBestHIsAtTheRangesEnd)
     EXPECT_TRUE(lines[0].endsWith("\tyes")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("\tno")) << lines[1].toStdString();
     EXPECT_EQ(lines[0].count('\t'), 6);
+}
+
+// The h plot's legend says where a best h lies at the range's end: forward
+// f' of exp at 1 in binary128 (its valley lies below 1E-16), not binary64.
+TEST(ModelRoundOff, TheLegendSaysABestHIsAtTheRangesEnd)
+{
+    StudyChoice choice;
+    choice.function = "exp";
+    choice.secondDerivative = false;
+    choice.formulas = {FormulaId::Forward};
+    choice.precisions = {Precision::Binary64, Precision::Binary128};
+    choice.x = 1;
+    const Figure figure =
+        studyHFigure(computeStudy(*TestFunction::parse("exp"), choice), {}, std::nullopt, '.');
+    int named = 0;
+    for (const FigureCurve &curve : figure.curves) {
+        const bool binary128 = curve.name.find("binary128") != std::string::npos;
+        if (curve.name.find("best h") == std::string::npos)
+            continue; // the models' grey curves
+        ++named;
+        SCOPED_TRACE(curve.name);
+        EXPECT_EQ(curve.name.find("best h 1E-16 at the range's end") != std::string::npos,
+                  binary128);
+    }
+    EXPECT_EQ(named, 2);
 }
