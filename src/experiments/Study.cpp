@@ -37,9 +37,10 @@ long double windowDerivative(int k, double x)
     return std::fabs(static_cast<long double>(k % 2 == 0 ? SinMod2Pi(x) : CosMod2Pi(x)));
 }
 
-// The models of the window's sweep: those of models() for its instance,
-// but with the window's own sine and cosine and each value formed in
-// extended and rounded once:
+// The models of the window's sweep: the classic pair of its listing, the
+// values' rounding alone (models() adds the arguments' and the quotient's),
+// with the window's own sine and cosine and each value formed in extended
+// and rounded once:
 //   truncation(h) = h^p / (1/C) * |f^(p+d)(x)|   (h^2/6 |cos x| for f'),
 //   roundOff(h)   = eps * (sum |w_i|) * |f(x)| / h^d   (eps |sin x| / h).
 // The engine's models take the exact derivatives; where the window's

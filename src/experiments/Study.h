@@ -44,7 +44,7 @@ std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, doubl
 // where a width at which one difference fails fails in both curves, as a
 // floating-point fault ends the run's whole grid point; each curve's
 // smallest error, and its truncation and round-off models at every width
-// (those of models(), formed with the window's own sine and cosine: see
+// (the classic pair, formed with the window's own sine and cosine: see
 // Study.cpp).
 ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths);
 
