@@ -310,10 +310,12 @@ TEST(ExperimentFormulas, ANewStencilFormulaIsOneRow)
     ASSERT_FALSE(point.failed);
     EXPECT_EQ(point.D, 3.015625);
     EXPECT_EQ(point.error, 0.015625);
-    // Its models: T = 2/3 |f'''| = 4 for x^3, R = eps * 0.5 * |f(1)|.
+    // Its models: T = 2/3 |f'''| = 4 for x^3, R = eps * (0.5 |f(1)| + 0.5 |1 f'(1)|)
+    // (the values, the arguments x +- 2h), S = 2 eps * |w k| summed * |f'(1)|.
     const ModelTerms terms = models(cube, 1);
     EXPECT_NEAR(terms.truncationCoefficient, 4, 1E-14);
-    EXPECT_EQ(terms.roundOffCoefficient, 0x1p-54);
+    EXPECT_EQ(terms.roundOffCoefficient, 0x1p-52);
+    EXPECT_EQ(terms.stepRoundOffCoefficient, 6 * 0x1p-53);
 }
 
 // A quotient that is no stencil formula is refused when its row is read.
@@ -602,11 +604,16 @@ TEST(ExperimentEngine, ModelsMatchTheClassicCurvesAndTheirOptimum)
         const ModelTerms m1 = models(central, x), m2 = models(threePoint, x);
         for (double h : {1E-8, 1E-4, 0.1}) {
             SCOPED_TRACE("x = " + std::to_string(x) + ", h = " + std::to_string(h));
-            // h^2/6 |cos x|, eps |sin x| / h, h^2/12 |sin x|, 4 eps |sin x| / h^2
-            // with the window's own sine and cosine.
+            // h^2/6 |cos x|, eps (|sin x| + |x cos x|) / h + 2 eps |cos x|,
+            // h^2/12 |sin x|, eps (4 |sin x| + 2 |x cos x|) / h^2 + 4 eps |cos x| / h
+            // with the window's own sine and cosine: the values' rounding, the
+            // arguments' at x and the part of both that grows with h.
             const double c = std::fabs(CosMod2Pi(x)), s = std::fabs(SinMod2Pi(x));
-            const double truncation1 = h * h / 6 * c, roundOff1 = 0x1p-53 * s / h;
-            const double truncation2 = h * h / 12 * s, roundOff2 = 4 * 0x1p-53 * s / (h * h);
+            const double eps = 0x1p-53;
+            const double truncation1 = h * h / 6 * c;
+            const double roundOff1 = eps * (s + x * c) / h + 2 * eps * c;
+            const double truncation2 = h * h / 12 * s;
+            const double roundOff2 = eps * (4 * s + 2 * x * c) / (h * h) + 4 * eps * c / h;
             EXPECT_NEAR(m1.truncation(h), truncation1, 1E-14 * truncation1);
             EXPECT_NEAR(m1.roundOff(h), roundOff1, 1E-14 * roundOff1);
             EXPECT_NEAR(m2.truncation(h), truncation2, 1E-14 * truncation2);
@@ -623,6 +630,7 @@ TEST(ExperimentEngine, ModelsMatchTheClassicCurvesAndTheirOptimum)
             if (formula.kind == FormulaKind::ComplexStep) {
                 EXPECT_FALSE(m.hasRoundOff);
                 EXPECT_EQ(m.roundOff(1E-10), 0);
+                EXPECT_GT(m.floorError, 0);
                 EXPECT_FALSE(m.optimumH().has_value());
                 continue;
             }

@@ -65,14 +65,19 @@ const double kCubeCentral = optimum(1, kEps, 2, 1);
 const double kExpCentral = optimum(1.0 / 6, kEps, 2, 1);
 const double kCubeForward = optimum(3, 2 * kEps, 1, 1);
 const double kExpForward = optimum(0.5, 2 * kEps, 1, 1);
+// The engine's model counts the rounding of the arguments x + kh as well,
+// eps * |x f'(x)| = 3 eps per moved point for x^3 at 1: R = 4 eps for the
+// central difference, 5 eps for the forward one.
+const double kCubeCentralModel = optimum(1, 4 * kEps, 2, 1);
+const double kCubeForwardModel = optimum(3, 5 * kEps, 1, 1);
 
 const KnownCase kKnownCases[] = {
     {"fixed", "cube", 1, "central", std::cbrt(kEps), 1.0000001},
     {"fixed", "exp", 0, "forward", std::sqrt(kEps), 1.0000001},
     {"fixed", "cube", 3, "central", 3 * std::cbrt(kEps), 1.0000001}, // max(1, |x|) scales
-    {"model", "cube", 1, "central", kCubeCentral, 1.0000001},
+    {"model", "cube", 1, "central", kCubeCentralModel, 1.0000001},
     {"model", "exp", 0, "central", kExpCentral, 1.0000001},
-    {"model", "cube", 1, "forward", kCubeForward, 1.0000001},
+    {"model", "cube", 1, "forward", kCubeForwardModel, 1.0000001},
     {"curtis-reid", "cube", 1, "central", kCubeCentral *std::cbrt(200.0), 2.2},
     {"curtis-reid", "exp", 0, "central", kExpCentral *std::cbrt(200.0), 2.2},
     {"curtis-reid", "cube", 1, "forward", kCubeForward * 10, 3.2},

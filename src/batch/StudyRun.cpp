@@ -160,6 +160,8 @@ void writeSummary(OutputFile &out, const Study &study, double x,
         appendOptional(line, figures.modelH);
         appendOptional(line, figures.modelError);
         appendOptional(line, figures.slope ? std::optional(figures.slope->slope) : std::nullopt);
+        // best_at_edge: the best h lies within 0.1 decade of the range's end.
+        line += best ? (figures.best.atRangeEnd ? "\tyes" : "\tno") : "\tnone";
         out.write(line + '\n');
     }
 }

@@ -113,6 +113,11 @@ RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades)
         if (best.index < 0 || level < best.median || (level == best.median && smallerH))
             best = {int(i), curve[i].at, curve[i].error, level};
     }
+    if (best.index >= 0) {
+        const double reach = halfDecades * (1 + 1E-9), at = std::log10(best.h);
+        best.atRangeEnd =
+            at - std::log10(curve.front().at) <= reach || std::log10(curve.back().at) - at <= reach;
+    }
     return best;
 }
 

@@ -35,6 +35,10 @@ struct RobustBest
     double h = 0;
     double error = 0;  // the measured error at h
     double median = 0; // the median of the window around h: the valley's level
+    // h lies within halfDecades of either end of the curve's range (its
+    // first or last h, failed or not): the valley may lie beyond the range,
+    // and h is then where the range stops, not where the error is least.
+    bool atRangeEnd = false;
 };
 
 RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades = 0.1);

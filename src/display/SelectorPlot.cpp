@@ -105,6 +105,19 @@ std::array<std::string, kSelectorColumns> selectorTableHeader()
     return {"Selector", "Median ratio", "90% ratio", "Failures", "Mean evaluations"};
 }
 
+std::array<std::string, kSelectorColumns> selectorTableHeaderTips()
+{
+    const std::string ratio =
+        "of the selector's error over the best error along x. The best error at"
+        " an x is the median error within \u00b10.1 decade of the best h of a sweep"
+        " of 400 h (the valley's level, so that one lucky h does not set it);"
+        " below 1 the selector's h was luckier than the valley's level.";
+    return {"The step selector (and why it failed at every point, where it did)",
+            "The median " + ratio, "The 90th percentile " + ratio,
+            "The points where the selector or the sweep failed, of the points judged",
+            "The mean number of evaluations of f per point"};
+}
+
 std::vector<std::array<std::string, kSelectorColumns>>
 selectorTableRows(const SelectorCurves &curves, char separator)
 {

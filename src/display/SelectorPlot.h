@@ -47,5 +47,7 @@ Figure selectorFigure(const SelectorCurves &curves, char separator);
 // of f ("12.4").
 constexpr int kSelectorColumns = 5;
 std::array<std::string, kSelectorColumns> selectorTableHeader();
+// What each column's figure is, for the header's tooltips.
+std::array<std::string, kSelectorColumns> selectorTableHeaderTips();
 std::vector<std::array<std::string, kSelectorColumns>>
 selectorTableRows(const SelectorCurves &curves, char separator);

@@ -262,6 +262,9 @@ Figure studyHFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
         if (f.best.index >= 0) {
             detail +=
                 (f.slope ? ", " : ": ") + std::string("best h ") + shortNumber(f.best.h, separator);
+            // The valley may lie beyond the range: h is where the range stops.
+            if (f.best.atRangeEnd)
+                detail += " at the range's end";
             figure.marks.push_back({f.best.h, f.best.error, now.chosen.styles[c].colour, false});
         }
         if (now.choice.models && f.modelH && f.modelError)

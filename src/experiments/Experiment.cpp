@@ -1,5 +1,6 @@
 #include "experiments/Experiment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -181,9 +182,14 @@ std::optional<std::string> literalBeyondRange(const Experiment &e)
     return std::nullopt;
 }
 
+// The window's own experiments: sin in x87 with central f' (Diff1) or
+// three-point f'' (Diff2). Every other formula of sin in x87 computes its
+// values with F as well, but is measured against the exact derivative.
 bool isMainWindowInstance(const Experiment &e)
 {
-    return e.precision == Precision::X87 && e.function.isMainWindowSine();
+    const FormulaId id = e.formula->id;
+    return e.precision == Precision::X87 && e.function.isMainWindowSine() &&
+           (id == FormulaId::Central || id == FormulaId::ThreePoint2);
 }
 
 } // namespace
@@ -284,16 +290,43 @@ double ModelTerms::truncation(double h) const
 
 double ModelTerms::roundOff(double h) const
 {
-    return static_cast<double>(roundOffCoefficient / std::pow(static_cast<long double>(h), d));
+    const long double wide = h;
+    return static_cast<double>(roundOffCoefficient / std::pow(wide, d) +
+                               stepRoundOffCoefficient / std::pow(wide, d - 1));
+}
+
+double ModelTerms::completeRoundOff(double h) const
+{
+    return static_cast<double>(static_cast<long double>(roundOff(h)) + floorError);
 }
 
 std::optional<double> ModelTerms::optimumH() const
 {
-    if (failed || !hasRoundOff || truncationCoefficient <= 0 || roundOffCoefficient <= 0)
+    if (failed || !hasRoundOff || truncationCoefficient <= 0)
         return std::nullopt;
-    const long double ratio = static_cast<long double>(d) * roundOffCoefficient /
-                              (static_cast<long double>(p) * truncationCoefficient);
-    const double h = static_cast<double>(std::pow(ratio, 1.0L / (p + d)));
+    // The root of phi(h) = p T h^(p+d) - d R - (d-1) S h, which is negative
+    // below it and positive above it. With m the larger of the roots of each
+    // term alone, (d R / (p T))^(1/(p+d)) and ((d-1) S / (p T))^(1/(p+d-1)),
+    // phi(m/2) < 0 <= phi(2m); bisection in log h halves that bracket.
+    const long double pT = static_cast<long double>(p) * truncationCoefficient;
+    const long double dR = static_cast<long double>(d) * roundOffCoefficient;
+    const long double dS = static_cast<long double>(d - 1) * stepRoundOffCoefficient;
+    if (!(dR > 0) && !(dS > 0))
+        return std::nullopt;
+    const long double alone1 = dR > 0 ? std::pow(dR / pT, 1.0L / (p + d)) : 0;
+    const long double alone2 = dS > 0 ? std::pow(dS / pT, 1.0L / (p + d - 1)) : 0;
+    const long double m = std::max(alone1, alone2);
+    long double result = m;
+    if (dS > 0) {
+        const auto phi = [&](long double h) { return pT * std::pow(h, p + d) - dR - dS * h; };
+        long double low = std::log(m / 2), high = std::log(m * 2);
+        for (int i = 0; i < 100 && high - low > 1E-18L; ++i) {
+            const long double middle = (low + high) / 2;
+            (phi(std::exp(middle)) < 0 ? low : high) = middle;
+        }
+        result = std::exp((low + high) / 2);
+    }
+    const double h = static_cast<double>(result);
     if (!(h > 0) || !std::isfinite(h))
         return std::nullopt;
     return h;
@@ -307,41 +340,51 @@ std::optional<double> ModelTerms::optimumError() const
     return static_cast<double>(static_cast<long double>(truncation(*h)) + roundOff(*h));
 }
 
-ModelTerms models(const Experiment &experiment, double x)
+ModelTerms modelTerms(const Formula &formula, long double eps, double x, long double truncation,
+                      long double f, long double slope, long double g)
 {
-    const Formula &formula = *experiment.formula;
     ModelTerms terms;
     terms.p = formula.order;
     terms.d = formula.derivative;
     terms.hasRoundOff = formula.kind != FormulaKind::ComplexStep;
+    terms.truncationCoefficient = static_cast<double>(truncation);
+    if (terms.hasRoundOff) {
+        long double moved = 0, grown = 0; // sum over k != 0 of |w|, sum of |w k|
+        for (const StencilPoint &point : formula.stencil) {
+            if (point.offset != 0)
+                moved += std::fabs(point.weight);
+            grown += std::fabs(point.weight * point.offset);
+        }
+        terms.roundOffCoefficient =
+            static_cast<double>(eps * (formula.absWeightSum * f + moved * std::fabs(x * slope)));
+        terms.stepRoundOffCoefficient = static_cast<double>(2 * eps * grown * slope);
+    }
+    terms.floorError = static_cast<double>(2 * eps * g);
+    return terms;
+}
+
+ModelTerms models(const Experiment &experiment, double x)
+{
+    const Formula &formula = *experiment.formula;
+    const int p = formula.order, d = formula.derivative;
     const double xs = storedIn(experiment.precision, x);
     const std::optional<std::vector<long double>> exact =
         std::isfinite(xs) && !literalBeyondRange(experiment)
-            ? experiment.function.exactDerivatives(xs, terms.p + terms.d)
+            ? experiment.function.exactDerivatives(xs, p + d)
             : std::nullopt;
-    if (!exact) {
+    const long double g = exact ? std::fabs((*exact)[static_cast<std::size_t>(d)]) : 0;
+    if (!exact || (experiment.relative && g == 0)) {
+        ModelTerms terms = modelTerms(formula, 0, xs, 0, 0, 0, 0);
         terms.failed = true;
         return terms;
     }
     const std::vector<long double> &f = *exact;
-    long double t =
-        formula.truncationConstant * std::fabs(f[static_cast<std::size_t>(terms.p + terms.d)]);
-    long double r = terms.hasRoundOff
-                        ? precisionInfo(experiment.precision).eps *
-                              static_cast<long double>(formula.absWeightSum) * std::fabs(f[0])
-                        : 0.0L;
-    if (experiment.relative) {
-        const long double g = std::fabs(f[static_cast<std::size_t>(terms.d)]);
-        if (g == 0) {
-            terms.failed = true;
-            return terms;
-        }
-        t /= g;
-        r /= g;
-    }
-    terms.truncationCoefficient = static_cast<double>(t);
-    terms.roundOffCoefficient = static_cast<double>(r);
-    return terms;
+    // With `relative` every level is divided by |g|, and so every term.
+    const long double scale = experiment.relative ? g : 1;
+    return modelTerms(formula, precisionInfo(experiment.precision).eps, xs,
+                      formula.truncationConstant * std::fabs(f[static_cast<std::size_t>(p + d)]) /
+                          scale,
+                      std::fabs(f[0]) / scale, std::fabs(f[1]) / scale, g / scale);
 }
 
 double storedIn(Precision precision, double value)

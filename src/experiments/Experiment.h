@@ -19,9 +19,11 @@
 //
 // The main window's instance: the function sin in precision x87 is the
 // window's own arithmetic. Its values come from F (reduction modulo the
-// extended 2 pi), its reference is G1 (f') or G2 (f'') as the window
-// compares them, and central and three-point give the window's D1, D2,
-// Diff1, Diff2 bit for bit.
+// extended 2 pi); central f' and three-point f'' give the window's D1, D2,
+// Diff1, Diff2 bit for bit, measured against G1 or G2 as the window compares
+// them. Every other formula of sin in x87 (and every other experiment) is
+// measured against the exact derivative: G1 and G2 are Doubles, and their
+// own rounding (9.7E-17 at x = 10) would hide the formulas' smallest errors.
 struct Experiment
 {
     TestFunction function;
@@ -51,8 +53,8 @@ struct PointError
 struct Reference
 {
     double x = 0;
-    // g = f^(d)(x) to about 60 digits (the main window's instance: G1 or G2
-    // in hi, lo = 0).
+    // g = f^(d)(x) to about 60 digits (the main window's instance, central
+    // f' and three-point f'' of sin in x87: G1 or G2 in hi, lo = 0).
     ExactValue g;
     bool failed = false;
     // Why, where one is known: "the number 1e400 is beyond binary64's range"
@@ -73,19 +75,33 @@ PointError pointError(const Experiment &experiment, const Reference &reference, 
 // pointError(experiment, reference(experiment, x), h).
 PointError pointError(const Experiment &experiment, double x, double h);
 
-// The classic models of the error at one x:
+// The models of the error at one x:
 //   truncation(h) = T * h^p,  T = C * |f^(p+d)(x)|,
-//   roundOff(h)   = R / h^d,  R = eps * (sum |w_i|) * |f(x)|,
-// the optimum h* = (d*R / (p*T))^(1/(p+d)), where their sum is smallest,
-// and the sum there. The complex step has no cancellation and so no
-// round-off floor: R = 0, hasRoundOff false, no optimum. With `relative`
-// both coefficients are divided by |f^(d)(x)|.
+//   roundOff(h)   = R / h^d + S / h^(d-1),
+//     R = eps * ((sum |w_i|) * |f(x)| + (sum over k_i != 0 of |w_i|) * |x * f'(x)|),
+//     S = 2 * eps * (sum |w_i * k_i|) * |f'(x)|,
+//   floor         = F = 2 * eps * |f^(d)(x)|.
+// R holds the rounding of the values f(x + k_i h) to the precision (their
+// level |f(x)|) and of the arguments x + k_i h themselves (a point x + kh
+// is stored within eps * |x| of itself, which moves f by |x f'(x)| eps: the
+// term that dominates where |x f'(x)| >> |f(x)|, worst where f(x) = 0); S
+// holds the parts of both roundings that grow with kh (eps * |kh| of the
+// argument, eps * |kh f'(x)| of the value's level). F is the quotient's own
+// rounding: of its divisor (12*h, h*h) and of the division, each eps
+// relative to the result. The optimum h* is where truncation + roundOff is
+// smallest: the root of p T h^(p+d) = d R + (d-1) S h (for f', S adds a
+// constant and h* = (d*R / (p*T))^(1/(p+d))). The complex step has no
+// cancellation and so no round-off branch: R = S = 0, hasRoundOff false,
+// no optimum, and only the floor. With `relative` every coefficient is
+// divided by |f^(d)(x)|.
 struct ModelTerms
 {
     int p = 0;
     int d = 0;
-    double truncationCoefficient = 0; // T
-    double roundOffCoefficient = 0;   // R
+    double truncationCoefficient = 0;   // T
+    double roundOffCoefficient = 0;     // R
+    double stepRoundOffCoefficient = 0; // S
+    double floorError = 0;              // F
     bool hasRoundOff = true;
     // The exact derivatives do not exist at x (or g = 0 with `relative`).
     bool failed = false;
@@ -93,13 +109,22 @@ struct ModelTerms
     // Each rounded to Double; +inf beyond its range.
     double truncation(double h) const;
     double roundOff(double h) const;
-    // Empty without a round-off floor, or when T or R is 0.
+    // roundOff(h) + floorError: every rounding the model counts.
+    double completeRoundOff(double h) const;
+    // Empty without a round-off branch, or when T or both R and S's share
+    // in the optimum are 0.
     std::optional<double> optimumH() const;
     // truncation + roundOff at optimumH().
     std::optional<double> optimumError() const;
 };
 
 ModelTerms models(const Experiment &experiment, double x);
+
+// The terms of those models for a formula at the stored x from the levels
+// they take: T, |f(x)|, |f'(x)| and |f^(d)(x)| (exact, or a step
+// selector's estimates), with the precision's eps.
+ModelTerms modelTerms(const Formula &formula, long double eps, double x, long double truncation,
+                      long double f, long double slope, long double g);
 
 // x or h as the precision stores it: rounded to the precision once and held
 // as a Double (exact: every format holds the rounding of a Double). The

@@ -172,8 +172,8 @@ StepChoice fixedRule(const Experiment &e, double x)
     return chosen(e, std::pow(unitRoundoff(e), 1.0L / orderSum(e)) * scaleOf(x), 0);
 }
 
-// The optimum of the engine's models with the exact derivatives:
-// h* = (d*R / (p*T))^(1/(p+d)). It needs no evaluations but knows the
+// The optimum of the engine's models with the exact derivatives
+// (ModelTerms::optimumH, Experiment.h). It needs no evaluations but knows the
 // answer; it fails where the models have no optimum (the complex step, or a
 // vanishing f^(p+d)(x) or f(x)).
 StepChoice modelOptimum(const Experiment &e, double x)
@@ -393,8 +393,11 @@ StepChoice gillMurraySaundersWright(const Experiment &e, double x)
 // log2 slopes are compared with the formula's order p (tolerance 0.1 p),
 // and the first run of at least 5 valid slopes is that branch. At its
 // smallest h_t the truncation coefficient is T = E_t / ((1 - 2^-p) h_t^p),
-// the round-off coefficient R = eps * (sum |w_i|) * max |f| sampled there,
-// and h = (d R / (p T))^(1/(p+d)). The walk stops after the branch ends, or
+// the round-off of the engine's models (modelTerms) with max |f| sampled
+// there as |f(x)| and D (f') or the central difference there (f'') as
+// |f'(x)|, so that the rounding of the arguments x + kh counts where f(x)
+// is small against x f'(x), and h is the models' optimum (for f':
+// (d R / (p T))^(1/(p+d))). The walk stops after the branch ends, or
 // at h < eps * max(1, |x|). No such run ("no truncation range"): where
 // f^(p+d) vanishes the estimates fall as h^(p+2) instead.
 StepChoice mathur(const Experiment &e, double x)
@@ -413,6 +416,7 @@ StepChoice mathur(const Experiment &e, double x)
     int run = 0;
     Real branchE = 0, branchLargest = 0;
     double branchH = 0;
+    __float128 branchD = 0;
     while (true) {
         const double next = storedIn(e.precision, h / 2.0L);
         if (!(next >= eps * s))
@@ -433,6 +437,7 @@ StepChoice mathur(const Experiment &e, double x)
             branchE = estimate;
             branchH = h;
             branchLargest = largestAtH;
+            branchD = *dPrevious;
         } else if (run >= 5)
             break;
         else
@@ -445,10 +450,19 @@ StepChoice mathur(const Experiment &e, double x)
         return failed("no truncation range", f.evaluations());
     const Real truncation =
         branchE / ((1 - std::pow(2.0L, -p)) * std::pow(static_cast<Real>(branchH), p));
-    const Real roundOff = eps * formula.absWeightSum * branchLargest;
-    if (roundOff == 0)
+    // |f'(x)| for the rounding of the arguments: D itself for f', the
+    // central difference at the branch's h for f''.
+    std::optional<__float128> slope = branchD;
+    if (d != 1)
+        slope = f.central(branchH);
+    if (!slope)
+        return failed("f fails at a sample", f.evaluations());
+    const ModelTerms terms = modelTerms(formula, eps, storedIn(e.precision, x), truncation,
+                                        branchLargest, absq(*slope), absq(branchD));
+    const std::optional<double> best = terms.optimumH();
+    if (!best)
         return failed("f(x) = 0", f.evaluations());
-    return chosen(e, std::pow(d * roundOff / (p * truncation), 1.0L / (p + d)), f.evaluations());
+    return chosen(e, *best, f.evaluations());
 }
 
 constexpr StepSelector kSelectors[] = {

@@ -8,12 +8,6 @@
 #include "compute/MainWindowSine.h"
 
 namespace {
-// The Double nearest to a wide value.
-double nearest(const ExactValue &value)
-{
-    return static_cast<double>(value.hi + value.lo);
-}
-
 // A model value rounded to Double; empty where it does not exist or lies
 // beyond the Double range.
 std::optional<double> storedModel(long double value)
@@ -43,9 +37,10 @@ long double windowDerivative(int k, double x)
     return std::fabs(static_cast<long double>(k % 2 == 0 ? SinMod2Pi(x) : CosMod2Pi(x)));
 }
 
-// The models of the window's sweep: those of models() for its instance,
-// but with the window's own sine and cosine and each value formed in
-// extended and rounded once:
+// The models of the window's sweep: the classic pair of its listing, the
+// values' rounding alone (models() adds the arguments' and the quotient's),
+// with the window's own sine and cosine and each value formed in extended
+// and rounded once:
 //   truncation(h) = h^p / (1/C) * |f^(p+d)(x)|   (h^2/6 |cos x| for f'),
 //   roundOff(h)   = eps * (sum |w_i|) * |f(x)| / h^d   (eps |sin x| / h).
 // The engine's models take the exact derivatives; where the window's
@@ -167,16 +162,11 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     figures.modelH = terms.optimumH();
     figures.modelError = terms.optimumError();
 
-    const Reference exact = reference(experiment, x);
-    if (exact.failed)
-        return figures;
-    const double eps = precisionInfo(experiment.precision).eps;
-    const double floor = experiment.relative ? eps : eps * std::fabs(nearest(exact.g));
     figures.fitHigh = kFitLargestH;
     figures.fitLow = INFINITY;
     for (const CurvePoint &point : curve.points) {
-        const double rest = (terms.hasRoundOff ? terms.roundOff(point.at) : 0) + floor;
-        if (point.at <= kFitLargestH && terms.truncation(point.at) >= 10 * rest) {
+        if (point.at <= kFitLargestH &&
+            terms.truncation(point.at) >= 10 * terms.completeRoundOff(point.at)) {
             figures.fitLow = point.at;
             break;
         }

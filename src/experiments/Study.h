@@ -44,22 +44,23 @@ std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, doubl
 // where a width at which one difference fails fails in both curves, as a
 // floating-point fault ends the run's whole grid point; each curve's
 // smallest error, and its truncation and round-off models at every width
-// (those of models(), formed with the window's own sine and cosine: see
+// (the classic pair, formed with the window's own sine and cosine: see
 // Study.cpp).
 ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths);
 
 // The summary figures of one curve of a sweep over h at x:
-// - best: the robust best h (robustBestH: the median over +-0.1 decade);
+// - best: the robust best h (robustBestH: the median over +-0.1 decade),
+//   flagged where it lies within 0.1 decade of the range's ends;
 // - modelH, modelError: the models' optimum h* and the model error there
-//   (none for the complex step, which has no round-off floor);
+//   (none for the complex step, which has no round-off branch);
 // - slope: least squares in log-log over the truncation range, the widths
-//   where the truncation model is at least ten times the rest of the error
-//   budget (the round-off model plus the precision's own floor eps |g|, the
-//   error of storing the exact derivative, relative: eps) and h <= 0.1,
-//   above which the leading term of a formula no longer describes it; no
-//   slope when fewer than three usable points lie there (binary16, whose
-//   eps leaves no such range, or a function whose truncation term vanishes
-//   at x). fitLow and fitHigh are the range's ends.
+//   where the truncation model is at least ten times the complete round-off
+//   model (completeRoundOff: the values, the arguments x + kh and the
+//   quotient's own rounding) and h <= 0.1, above which the leading term of a
+//   formula no longer describes it; no slope when fewer than three usable
+//   points lie there (binary16, whose eps leaves no such range, or a
+//   function whose truncation term vanishes at x). fitLow and fitHigh are
+//   the range's ends.
 struct CurveFigures
 {
     RobustBest best;

@@ -409,6 +409,9 @@ QWidget *StudyWindow::buildSelectorSection()
     for (const std::string &title : selectorTableHeader())
         header << qt(title);
     selectorTable->setHorizontalHeaderLabels(header);
+    const auto tips = selectorTableHeaderTips();
+    for (int column = 0; column < kSelectorColumns; ++column)
+        selectorTable->horizontalHeaderItem(column)->setToolTip(qt(tips[std::size_t(column)]));
     selectorTable->verticalHeader()->hide();
     selectorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     selectorTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
