@@ -1,8 +1,8 @@
 #pragma once
 
 #include <complex>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #include "experiments/Arithmetic.h"
 #include "experiments/Tape.h"
@@ -194,51 +194,57 @@ template <typename A> struct ComplexMath
     }
     Value sinh(Value a)
     {
-        return either(a, [](__complex128 z) { return csinhq(z); },
-                      [](WideComplexLd z) { return std::sinh(z); });
+        return either(
+            a, [](__complex128 z) { return csinhq(z); },
+            [](WideComplexLd z) { return std::sinh(z); });
     }
     Value cosh(Value a)
     {
-        return either(a, [](__complex128 z) { return ccoshq(z); },
-                      [](WideComplexLd z) { return std::cosh(z); });
+        return either(
+            a, [](__complex128 z) { return ccoshq(z); },
+            [](WideComplexLd z) { return std::cosh(z); });
     }
     Value tanh(Value a)
     {
-        return either(a, [](__complex128 z) { return ctanhq(z); },
-                      [](WideComplexLd z) { return std::tanh(z); });
+        return either(
+            a, [](__complex128 z) { return ctanhq(z); },
+            [](WideComplexLd z) { return std::tanh(z); });
     }
     Value asinh(Value a)
     {
-        return either(a, [](__complex128 z) { return casinhq(z); },
-                      [](WideComplexLd z) { return std::asinh(z); });
+        return either(
+            a, [](__complex128 z) { return casinhq(z); },
+            [](WideComplexLd z) { return std::asinh(z); });
     }
     Value atan(Value a)
     {
-        return either(a, [](__complex128 z) { return catanq(z); },
-                      [](WideComplexLd z) { return std::atan(z); });
+        return either(
+            a, [](__complex128 z) { return catanq(z); },
+            [](WideComplexLd z) { return std::atan(z); });
     }
     Value asin(Value a)
     {
-        return inside(a.re > -1 && a.re < 1,
-                      either(a, [](__complex128 z) { return casinq(z); },
-                             [](WideComplexLd z) { return std::asin(z); }));
+        return inside(a.re > -1 && a.re < 1, either(
+                                                 a, [](__complex128 z) { return casinq(z); },
+                                                 [](WideComplexLd z) { return std::asin(z); }));
     }
     Value acos(Value a)
     {
-        return inside(a.re > -1 && a.re < 1,
-                      either(a, [](__complex128 z) { return cacosq(z); },
-                             [](WideComplexLd z) { return std::acos(z); }));
+        return inside(a.re > -1 && a.re < 1, either(
+                                                 a, [](__complex128 z) { return cacosq(z); },
+                                                 [](WideComplexLd z) { return std::acos(z); }));
     }
     Value acosh(Value a)
     {
-        return inside(a.re > 1, either(a, [](__complex128 z) { return cacoshq(z); },
-                                       [](WideComplexLd z) { return std::acosh(z); }));
+        return inside(a.re > 1, either(
+                                    a, [](__complex128 z) { return cacoshq(z); },
+                                    [](WideComplexLd z) { return std::acosh(z); }));
     }
     Value atanh(Value a)
     {
-        return inside(a.re > -1 && a.re < 1,
-                      either(a, [](__complex128 z) { return catanhq(z); },
-                             [](WideComplexLd z) { return std::atanh(z); }));
+        return inside(a.re > -1 && a.re < 1, either(
+                                                 a, [](__complex128 z) { return catanhq(z); },
+                                                 [](WideComplexLd z) { return std::atanh(z); }));
     }
     // e^z - 1 = (e^x - 1) cos y - 2 sin^2(y/2) + i e^x sin y, without the
     // cancellation of e^z - 1 near 0.

@@ -146,8 +146,8 @@ std::vector<Mp> digammaCoefficients(mpfr_srcptr z, int count)
         mpfr_ui_div(inverse.get(), 1, w.get(), MPFR_RNDN);
         mpfr_mul(power.get(), inverse.get(), inverse.get(), MPFR_RNDN);
         for (int s = 2; s <= count; ++s) {
-            mpfr_add(zeta[static_cast<std::size_t>(s)].get(), zeta[static_cast<std::size_t>(s)].get(),
-                     power.get(), MPFR_RNDN);
+            mpfr_add(zeta[static_cast<std::size_t>(s)].get(),
+                     zeta[static_cast<std::size_t>(s)].get(), power.get(), MPFR_RNDN);
             mpfr_mul(power.get(), power.get(), inverse.get(), MPFR_RNDN);
         }
         mpfr_add_ui(w.get(), w.get(), 1, MPFR_RNDN);
