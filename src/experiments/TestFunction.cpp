@@ -875,3 +875,45 @@ std::span<const FunctionRow> functions()
 {
     return kFunctionRows;
 }
+
+namespace {
+// Appends `word` to the list, after `separator` where the list is not empty.
+void appendTo(std::string &list, std::string_view separator, std::string_view word)
+{
+    if (!list.empty())
+        list.append(separator);
+    list.append(word);
+}
+} // namespace
+
+std::string expressionFunctionsText()
+{
+    std::string one, two;
+    for (const FunctionName &f : functionNames())
+        appendTo(f.arguments == 1 ? one : two, " ", f.name);
+    return one + "; of two arguments: " + two;
+}
+
+std::string expressionHelp()
+{
+    std::string rows;
+    for (const FunctionRow &row : functions())
+        appendTo(rows, ", ", std::string(row.name) + " (" + std::string(row.caption) + ")");
+    std::string complexless;
+    for (const FunctionName &f : functionNames())
+        if (withoutComplexForm(f.op))
+            appendTo(complexless, " ", f.name);
+    return "Listed functions: " + rows +
+           ".\n\nAn expression in x is made of numbers (2.5, 1e-3), x, pi, e, the operators "
+           "+ - * / ^, parentheses and the functions " +
+           expressionFunctionsText() +
+           ", the arguments separated by a comma: pow(x, 2.5), hypot(x, 1).\n\n"
+           "x^(p/q) with a fraction whose lowest terms have an odd q is the real power: "
+           "x^(1/3) is the cube root for x < 0 too; any other power of a negative base has "
+           "no real value.\n\n"
+           "Where the exact derivative does not exist (a kink of abs, min or max, sqrt or "
+           "cbrt at 0, a pole, outside the domain) the points of that x fail with the reason, "
+           "such as \"f′ does not exist at x = 0\".\n\n"
+           "The complex step has no complex form of " +
+           complexless + ": it fails for an expression with one of them.";
+}

@@ -102,3 +102,13 @@ struct FunctionRow
 
 // The built-in rows, in the order the batch command lists them.
 std::span<const FunctionRow> functions();
+
+// The names of the expressions' functions, from functionNames(): "sin cos
+// tan ... lgamma; of two arguments: pow hypot min max".
+std::string expressionFunctionsText();
+
+// What an expression may hold, for the function box's help: the built-in
+// rows, the operators and constants, the functions, the real powers of
+// negative bases, where derivatives do not exist and what the complex step
+// cannot compute. Lines separated by '\n'.
+std::string expressionHelp();
