@@ -243,6 +243,12 @@ TEST(ExpressionFunctions, DerivativesMissWhereTheyDoNotExist)
         {"x^(1/2)", -4, 1, "f is not defined at x = -4"}, // an even denominator
         {"x^0.5", -4, 1, "f is not defined at x = -4"},
         {"(-8)^x", 1, 1, "f is not defined at x = 1"},
+        // Refused: the series of lgamma would take a step per unit below 128.
+        {"gamma(x)", -123456.5, 1,
+         "too large for an exact reference: a gamma argument below -100000"},
+        {"lgamma(x)", -1e15 - 0.5, 1,
+         "too large for an exact reference: a gamma argument below -100000"},
+        {"lgamma(x)", -99999.5, 1, none},
         // Control rows next to the faults.
         {"gamma(x)", -2.5, 6, none},
         {"lgamma(x)", -0.5, 6, none},

@@ -125,6 +125,10 @@ const std::vector<Mp> &bernoulliOverFactorial()
 // to at least this (by zeta(s, z) = 1/z^s + zeta(s, z + 1)), where its
 // kBernoulliTerms terms reach far beyond 256 bits for s up to 60.
 constexpr long kHurwitzShift = 128;
+// The shift takes one step for each unit below kHurwitzShift: below this
+// argument the exact reference of lgamma and gamma is refused instead of
+// taking seconds (a negative Double below -2^52 is a pole anyway).
+constexpr long kLowestGammaArgument = 100000;
 
 // The Taylor coefficients of the digamma function at z, psi(z + t) =
 // sum d_m t^m for m = 0..count-1: d_0 = psi(z), d_m = (-1)^(m+1) zeta(m+1, z)
@@ -191,8 +195,10 @@ class SeriesMath
     // f is not defined at x: a zero divisor, a pole, an argument outside a
     // function's domain.
     bool failed = false;
-    // A trigonometric argument beyond 2^kLargestTrigonometricExponent.
-    bool tooLarge = false;
+    // Why the exact reference is refused: a trigonometric argument beyond
+    // 2^kLargestTrigonometricExponent, a gamma argument below
+    // -kLowestGammaArgument; empty where it is not.
+    std::string refusal;
     // A root at its branch point: f has a value but no derivative.
     bool branchPoint = false;
 
@@ -485,6 +491,12 @@ class SeriesMath
             failed = true;
             return zero();
         }
+        if (mpfr_cmp_si(at(a, 0), -kLowestGammaArgument) < 0) {
+            refusal = "too large for an exact reference: a gamma argument below -" +
+                      std::to_string(kLowestGammaArgument);
+            failed = true;
+            return zero();
+        }
         // psi(a) = sum_m d_m (a - a_0)^m, to order n - 1, by Horner's rule.
         const std::vector<Mp> d = digammaCoefficients(at(a, 0), n_);
         Series step = a;
@@ -634,7 +646,8 @@ class SeriesMath
     {
         Series s = zero(), c = zero();
         if (mpfr_regular_p(at(a, 0)) && mpfr_get_exp(at(a, 0)) > kLargestTrigonometricExponent) {
-            tooLarge = true;
+            refusal = "too large for an exact reference: a trigonometric argument beyond 2^" +
+                      std::to_string(kLargestTrigonometricExponent);
             failed = true;
             return {std::move(s), std::move(c)};
         }
@@ -701,10 +714,8 @@ Expected<std::vector<Mp>, std::string> derivatives(const FunctionImpl &f, double
         return std::string();
     SeriesMath math(maxOrder);
     Series s = runTape(f.tape, math.variable(x), math);
-    if (math.tooLarge)
-        return std::string("too large for an exact reference: a trigonometric argument beyond "
-                           "2^") +
-               std::to_string(kLargestTrigonometricExponent);
+    if (!math.refusal.empty())
+        return math.refusal;
     const std::string at = " at x = " + FloatToStr(x, '.');
     if (math.failed)
         return "f is not defined" + at;
