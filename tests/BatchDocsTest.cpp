@@ -13,6 +13,7 @@
 #include "experiments/Formula.h"
 #include "experiments/Precision.h"
 #include "experiments/StepSelectors.h"
+#include "experiments/Tape.h"
 #include "experiments/TestFunction.h"
 
 namespace {
@@ -62,6 +63,8 @@ TEST(BatchDocs, NameEveryRowOfEachTable)
         rows.emplace_back("precision", row.name);
     for (const StepSelector &row : stepSelectors())
         rows.emplace_back("selector", row.name);
+    for (const FunctionName &row : functionNames())
+        rows.emplace_back("function of the expressions", row.name);
     for (const char *path : {"docs/man/slopewise-batch.1", "README.md"}) {
         SCOPED_TRACE(path);
         const std::string text = document(path);

@@ -64,9 +64,10 @@ std::vector<DerivativeCase> derivativeCases()
          {e7 * b * b, e7 * (b * b + 2 * b), e7 * (b * b + 4 * b + 2), e7 * (b * b + 6 * b + 6)}},
         {"ln", 2, {ln2, 0.5L, -0.25L, 0.25L, -0.375L}},
         {"runge", 0.3, {1 / q, -50 * r / (q * q), (3750 * r * r - 50) / (q * q * q)}},
-        // |x|^3 = -x^3 left of 0; at 0 the derivatives from the right.
+        // |x|^3 = -x^3 left of 0; at 0 f' and f'' exist (f''' does not:
+        // ExactDerivatives.MissWhereTheyDoNotExist).
         {"abs-cube", -0.5, {0.125L, -0.75L, 3, -6, 0}},
-        {"abs-cube", 0, {0, 0, 0, 6, 0}},
+        {"abs-cube", 0, {0, 0, 0}},
         {"cube", 0, {0, 0, 0, 6, 0}},
         {"sqrt(x)", 4, {2, 0.25L, -1.0L / 32, 3.0L / 256}},
         {"tan(x)", 0.5, {t, sec2, 2 * t * sec2}},

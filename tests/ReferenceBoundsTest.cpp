@@ -82,19 +82,22 @@ TEST(ReferenceBounds, RefusalsAndTheirReasons)
 }
 
 // A derivative that does not exist at one x is no refusal of the function:
-// the point fails without a reason.
-TEST(ReferenceBounds, DomainFaultsHaveNoReason)
+// the point fails with what is missing there.
+TEST(ReferenceBounds, DomainFaultsNameWhatIsMissing)
 {
     const struct
     {
         const char *function;
         double x;
-    } rows[] = {{"log(x)", 0}, {"sqrt(x)", 0}, {"1/(x-1)", 1}};
+        const char *reason;
+    } rows[] = {{"log(x)", 0, "f is not defined at x = 0"},
+                {"sqrt(x)", 0, "f′ does not exist at x = 0"},
+                {"1/(x-1)", 1, "f is not defined at x = 1"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.function);
         const Reference ref = reference(central(row.function, Precision::Binary64), row.x);
         EXPECT_TRUE(ref.failed);
-        EXPECT_EQ(ref.reason, "");
+        EXPECT_EQ(ref.reason, row.reason);
     }
 }
 } // namespace

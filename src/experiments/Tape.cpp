@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -19,19 +20,19 @@ struct Token
     char32_t character = 0;
 };
 
-struct NamedOp
-{
-    std::string_view name;
-    Op op;
+// The table of function names; a new function is a new row.
+constexpr FunctionName kFunctions[] = {
+    {"sin", 1, Op::Sin},     {"cos", 1, Op::Cos},       {"tan", 1, Op::Tan},
+    {"atan", 1, Op::Atan},   {"asin", 1, Op::Asin},     {"acos", 1, Op::Acos},
+    {"sinh", 1, Op::Sinh},   {"cosh", 1, Op::Cosh},     {"tanh", 1, Op::Tanh},
+    {"asinh", 1, Op::Asinh}, {"acosh", 1, Op::Acosh},   {"atanh", 1, Op::Atanh},
+    {"exp", 1, Op::Exp},     {"expm1", 1, Op::Expm1},   {"log", 1, Op::Log},
+    {"log1p", 1, Op::Log1p}, {"log2", 1, Op::Log2},     {"log10", 1, Op::Log10},
+    {"sqrt", 1, Op::Sqrt},   {"cbrt", 1, Op::Cbrt},     {"pow", 2, Op::Pow},
+    {"hypot", 2, Op::Hypot}, {"abs", 1, Op::Abs},       {"min", 2, Op::Min},
+    {"max", 2, Op::Max},     {"erf", 1, Op::Erf},       {"erfc", 1, Op::Erfc},
+    {"gamma", 1, Op::Gamma}, {"lgamma", 1, Op::Lgamma},
 };
-
-constexpr std::array<NamedOp, 7> kFunctions = {{{"sin", Op::Sin},
-                                                {"cos", Op::Cos},
-                                                {"tan", Op::Tan},
-                                                {"exp", Op::Exp},
-                                                {"log", Op::Log},
-                                                {"sqrt", Op::Sqrt},
-                                                {"abs", Op::Abs}}};
 
 bool isLetter(char c)
 {
@@ -176,7 +177,7 @@ class Lexer
             token.kind = Token::Name;
             while (at_ < text_.size() && (isLetter(text_[at_]) || isDigit(text_[at_])))
                 advance(1);
-        } else if (std::string_view("+-*/^()").find(c) != std::string_view::npos) {
+        } else if (std::string_view("+-*/^(),").find(c) != std::string_view::npos) {
             token.kind = Token::Symbol;
             advance(1);
         } else {
@@ -219,7 +220,9 @@ struct Failure
 //   term       := unary (('*' | '/') unary)*
 //   unary      := ('-' | '+') unary | power
 //   power      := primary ('^' unary)?
-//   primary    := number | x | pi | e | function '(' expression ')' | '(' expression ')'
+//   primary    := number | x | pi | e | '(' expression ')'
+//               | function '(' expression (',' expression)* ')'
+// (as many expressions as the function takes).
 // It recurses once or a few times for each level of nesting (a sign, an
 // exponent, a parenthesis, a function's argument), at most kMaxNesting deep.
 class Parser
@@ -332,28 +335,75 @@ class Parser
         emitPower(exponentStart);
     }
 
+    // A whole-number literal of the tape's code at `at` (a Constant that
+    // is a decimal number), or nothing.
+    std::optional<long double> wholeLiteral(std::size_t at) const
+    {
+        const Instruction &in = tape_.code[at];
+        if (in.op != Op::Constant)
+            return std::nullopt;
+        const TapeConstant &c = tape_.constants[static_cast<std::size_t>(in.index)];
+        if (c.kind != TapeConstant::Number || c.extended != std::trunc(c.extended))
+            return std::nullopt;
+        return c.extended;
+    }
+
     // Ends a^b with b's code from exponentStart on. A literal whole-number
     // exponent (x^3, x^-2) becomes PowInt, so that a negative base and a
-    // zero base keep their powers.
+    // zero base keep their powers. A literal fraction of whole numbers
+    // whose lowest terms have an odd denominator (x^(1/3), x^(-2/3),
+    // x^(-1/3), x^(2/6)) becomes PowRational, so that a negative base has
+    // its real power; any other exponent (x^0.5, x^(1/2)) stays Pow.
     [[gnu::noinline]] void emitPower(std::size_t exponentStart)
     {
         const std::size_t length = tape_.code.size() - exponentStart;
-        const Instruction &first = tape_.code[exponentStart];
-        if (first.op == Op::Constant &&
-            tape_.constants[static_cast<std::size_t>(first.index)].kind == TapeConstant::Number &&
-            (length == 1 || (length == 2 && tape_.code.back().op == Op::Neg))) {
-            long double n = tape_.constants[static_cast<std::size_t>(first.index)].extended;
-            if (length == 2)
-                n = -n;
-            if (n == std::trunc(n) && std::fabs(n) <= 1024) {
-                tape_.code.resize(exponentStart);
-                tape_.constants.pop_back();
-                --height_;
-                emit(Op::PowInt, static_cast<int>(n));
+        const auto isNeg = [&](std::size_t at) { return tape_.code[at].op == Op::Neg; };
+        if (const std::optional<long double> n = wholeLiteral(exponentStart);
+            n && (length == 1 || (length == 2 && isNeg(exponentStart + 1)))) {
+            const long double value = length == 2 ? -*n : *n;
+            if (std::fabs(value) <= 1024) {
+                replaceExponent(exponentStart, 1, Op::PowInt, static_cast<int>(value));
+                return;
+            }
+        }
+        // p / q, -p / q or -(p / q): [p, (Neg), q, Div, (Neg)].
+        std::size_t at = exponentStart;
+        const std::optional<long double> p = wholeLiteral(at);
+        bool negative = false;
+        if (p && at + 1 < tape_.code.size() && isNeg(at + 1)) {
+            negative = true;
+            ++at;
+        }
+        const std::optional<long double> q =
+            p && at + 1 < tape_.code.size() ? wholeLiteral(at + 1) : std::nullopt;
+        at += 2;
+        const bool fraction = q && at < tape_.code.size() && tape_.code[at].op == Op::Div;
+        if (fraction && at + 1 < tape_.code.size() && isNeg(at + 1) && !negative) {
+            negative = true;
+            ++at;
+        }
+        if (fraction && at + 1 == tape_.code.size() && *p <= 1024 && *q >= 1 && *q <= 1024) {
+            const int divisor = std::gcd(static_cast<int>(*p), static_cast<int>(*q));
+            const int numerator = static_cast<int>(*p) / divisor * (negative ? -1 : 1);
+            const int denominator = static_cast<int>(*q) / divisor;
+            if (denominator % 2 == 1 && denominator > 1) {
+                replaceExponent(exponentStart, 2, Op::PowRational, numerator, denominator);
                 return;
             }
         }
         emit(Op::Pow, 0, -1);
+    }
+
+    // Replaces the exponent's code from exponentStart on, which pushed the
+    // last `constants` constants, by the power `op` of the base.
+    void replaceExponent(std::size_t exponentStart, int constants, Op op, int index,
+                         int denominator = 1)
+    {
+        tape_.code.resize(exponentStart);
+        tape_.constants.resize(tape_.constants.size() - static_cast<std::size_t>(constants));
+        --height_;
+        emit(op, index);
+        tape_.code.back().denominator = denominator;
     }
 
     void primary()
@@ -366,19 +416,28 @@ class Parser
             return;
         }
         const int position = token_.position;
-        if (const std::optional<Op> function = leaf()) {
+        if (const FunctionName *function = leaf()) {
             const Level level(*this, position);
             advance();
             expression();
+            std::size_t lastStart = 0;
+            for (int argument = 1; argument < function->arguments; ++argument) {
+                expectComma();
+                lastStart = tape_.code.size();
+                expression();
+            }
             closeParenthesis();
-            emit(*function);
+            if (function->op == Op::Pow)
+                emitPower(lastStart);
+            else
+                emit(function->op, 0, 1 - function->arguments);
         }
     }
 
     // A primary that is no parenthesis: a number, x, pi or e is pushed; of
     // a function's name and its '(' the function is returned, with the '('
     // still the token. Anything else is refused.
-    [[gnu::noinline]] std::optional<Op> leaf()
+    [[gnu::noinline]] const FunctionName *leaf()
     {
         if (token_.kind == Token::Number) {
             TapeConstant constant;
@@ -387,7 +446,7 @@ class Parser
             constant.quad = strtoflt128(token_.text.c_str(), nullptr);
             pushConstant(std::move(constant));
             advance();
-            return std::nullopt;
+            return nullptr;
         }
         if (token_.kind != Token::Name)
             unexpected();
@@ -395,7 +454,7 @@ class Parser
         advance();
         if (name.text == "x") {
             emit(Op::X, 0, 1);
-            return std::nullopt;
+            return nullptr;
         }
         if (name.text == "pi" || name.text == "e") {
             TapeConstant constant;
@@ -407,19 +466,26 @@ class Parser
             constant.extended = std::strtold(digits, nullptr);
             constant.quad = strtoflt128(digits, nullptr);
             pushConstant(std::move(constant));
-            return std::nullopt;
+            return nullptr;
         }
-        for (const NamedOp &function : kFunctions) {
+        for (const FunctionName &function : kFunctions) {
             if (function.name != name.text)
                 continue;
             if (!isSymbol('('))
                 fail("Missing '(' after '" + name.text + "' at position " +
                          std::to_string(token_.position),
                      token_.position);
-            return function.op;
+            return &function;
         }
         fail("Unknown name " + quoted(name.text) + " at position " + std::to_string(name.position),
              name.position);
+    }
+
+    void expectComma()
+    {
+        if (!isSymbol(','))
+            fail("Missing ',' at position " + std::to_string(token_.position), token_.position);
+        advance();
     }
 
     void closeParenthesis()
@@ -446,6 +512,11 @@ class Parser
     int nesting_ = 0;
 };
 } // namespace
+
+std::span<const FunctionName> functionNames()
+{
+    return kFunctions;
+}
 
 Expected<Tape, ParseError> compileExpression(std::string_view text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,20 +24,59 @@ enum class Op {
     Neg,
     Pow,    // a^b, b any value
     PowInt, // a^n with the whole number n = index (a literal exponent)
+    // a^(p/q) with p = index and the odd q = denominator > 1 (a literal
+    // fraction): real for a negative base too, (-8)^(1/3) = -2.
+    PowRational,
     Sin,
     Cos,
     Tan,
     Exp,
     Log,
     Sqrt,
-    Abs
+    Abs,
+    Atan,
+    Asin,
+    Acos,
+    Sinh,
+    Cosh,
+    Tanh,
+    Asinh,
+    Acosh,
+    Atanh,
+    Expm1,
+    Log1p,
+    Log2,
+    Log10,
+    Cbrt,
+    Erf,
+    Erfc,
+    Gamma,
+    Lgamma,
+    Hypot, // hypot(a, b) = sqrt(a^2 + b^2)
+    Min,
+    Max
 };
 
 struct Instruction
 {
     Op op;
     int index = 0;
+    // PowRational's denominator.
+    int denominator = 1;
 };
+
+// A function name of the expressions, as MPFR names it, with its number of
+// arguments and its operation.
+struct FunctionName
+{
+    std::string_view name;
+    int arguments;
+    Op op;
+};
+
+// The functions the expressions know, in the order the help lists them
+// ("pow" is a^b).
+std::span<const FunctionName> functionNames();
 
 // A constant of the expression: a decimal literal (kept as text, so that
 // each arithmetic reads it in its own precision), pi or e.
@@ -167,6 +207,72 @@ typename Math::Value runTapeOn(const Tape &tape, const typename Math::Value &x, 
         case Op::Abs:
             stack.back() = math.abs(stack.back());
             break;
+        case Op::PowRational:
+            stack.back() = math.powRational(stack.back(), in.index, in.denominator);
+            break;
+        case Op::Atan:
+            stack.back() = math.atan(stack.back());
+            break;
+        case Op::Asin:
+            stack.back() = math.asin(stack.back());
+            break;
+        case Op::Acos:
+            stack.back() = math.acos(stack.back());
+            break;
+        case Op::Sinh:
+            stack.back() = math.sinh(stack.back());
+            break;
+        case Op::Cosh:
+            stack.back() = math.cosh(stack.back());
+            break;
+        case Op::Tanh:
+            stack.back() = math.tanh(stack.back());
+            break;
+        case Op::Asinh:
+            stack.back() = math.asinh(stack.back());
+            break;
+        case Op::Acosh:
+            stack.back() = math.acosh(stack.back());
+            break;
+        case Op::Atanh:
+            stack.back() = math.atanh(stack.back());
+            break;
+        case Op::Expm1:
+            stack.back() = math.expm1(stack.back());
+            break;
+        case Op::Log1p:
+            stack.back() = math.log1p(stack.back());
+            break;
+        case Op::Log2:
+            stack.back() = math.log2(stack.back());
+            break;
+        case Op::Log10:
+            stack.back() = math.log10(stack.back());
+            break;
+        case Op::Cbrt:
+            stack.back() = math.cbrt(stack.back());
+            break;
+        case Op::Erf:
+            stack.back() = math.erf(stack.back());
+            break;
+        case Op::Erfc:
+            stack.back() = math.erfc(stack.back());
+            break;
+        case Op::Gamma:
+            stack.back() = math.gamma(stack.back());
+            break;
+        case Op::Lgamma:
+            stack.back() = math.lgamma(stack.back());
+            break;
+        case Op::Hypot:
+            applyToTopTwo(stack, [&](const Value &a, const Value &b) { return math.hypot(a, b); });
+            break;
+        case Op::Min:
+            applyToTopTwo(stack, [&](const Value &a, const Value &b) { return math.min(a, b); });
+            break;
+        case Op::Max:
+            applyToTopTwo(stack, [&](const Value &a, const Value &b) { return math.max(a, b); });
+            break;
         }
     }
     return std::move(stack.back());
@@ -174,7 +280,8 @@ typename Math::Value runTapeOn(const Tape &tape, const typename Math::Value &x, 
 
 // Runs the tape with the value x. Math provides the value type and the
 // operations: constant(TapeConstant), add, sub, mul, div, neg, pow, powInt,
-// sin, cos, tan, exp, log, sqrt, abs. A fault is recorded by Math itself
+// powRational, one of each function name's (atan, ..., lgamma, hypot, min,
+// max) and sin, cos, tan, exp, log, sqrt, abs. A fault is recorded by Math itself
 // (domain, zero divisor, overflow); the evaluator just carries on.
 template <typename Math>
 typename Math::Value runTape(const Tape &tape, const typename Math::Value &x, Math &math)

@@ -18,9 +18,22 @@
 //
 // Expressions: numbers (1, 2.5, .5, 1e-3, 2.5E+2), x, pi, e, the operators
 // + - * / ^ (^ binds tightest and groups to the right; unary minus binds
-// below ^, so -x^2 is -(x^2)), parentheses, and the functions sin cos tan
-// exp log sqrt abs applied to a parenthesised argument. Names are case
+// below ^, so -x^2 is -(x^2)), parentheses, and the functions of
+// functionNames() (Tape.h: sin cos tan atan asin acos sinh cosh tanh asinh
+// acosh atanh exp expm1 log log1p log2 log10 sqrt cbrt abs erf erfc gamma
+// lgamma of one argument, pow hypot min max of two, separated by a comma).
+// x^(p/q) with a literal fraction whose lowest terms have an odd q is the
+// real power, for a negative x too (x^(1/3) is cbrt(x)). Names are case
 // sensitive; blanks are ignored.
+//
+// The exact derivatives exist where the automatic differentiation finds
+// them: not at a kink (abs, min, max where the two sides first differ in a
+// derivative of odd order, which is the first one missing: |x| at 0 has no
+// f′, |x|^3 no f‴), not at a root's branch point (sqrt, cbrt, x^(1/3), asin
+// and acos at +-1, acosh at 1, each at a zero of its argument: a value, no
+// derivative), and neither f nor a derivative where f is not defined (a
+// zero divisor, a pole, outside the domain, a negative base with a
+// non-integer exponent that is no such fraction).
 
 // A number known to about 60 significant digits: hi + lo, two binary128
 // numbers with |lo| below half a unit in the last place of hi.
@@ -49,17 +62,25 @@ class TestFunction
 
     // f(x), f'(x), ..., f^(maxOrder)(x) at the Double x, each rounded to
     // extended once; empty where f or a derivative does not exist at x
-    // (ln x at x <= 0, sqrt of a negative number, a zero divisor, a value
-    // beyond the extended range).
+    // (ln x at x <= 0, sqrt of a negative number, a zero divisor, |x| at 0,
+    // a value beyond the extended range).
     std::optional<std::vector<long double>> exactDerivatives(double x, int maxOrder) const;
     // The same to about 60 digits, for errors of the most precise formats.
     std::optional<std::vector<ExactValue>> exactDerivativesWide(double x, int maxOrder) const;
-    // exactDerivativesWide, or why there are none: empty where f or a
-    // derivative does not exist at x, "too large for an exact reference: ..."
-    // where a trigonometric argument is too large to reduce exactly within
-    // milliseconds (sin(1e10000)).
+    // exactDerivativesWide, or why there are none: "f is not defined at
+    // x = 0" (ln x at 0), "f′ does not exist at x = 0" (|x| at 0; the lowest
+    // order missing is named: f″, f‴, f⁽⁴⁾...), "too large for an exact
+    // reference: ..." where a trigonometric argument is too large to reduce
+    // exactly within milliseconds (sin(1e10000)), empty where a derivative
+    // is beyond binary128's range.
     Expected<std::vector<ExactValue>, std::string> exactDerivativesOrReason(double x,
                                                                             int maxOrder) const;
+
+    // Why the complex step cannot evaluate the function: it uses a function
+    // without a complex form here (erf, erfc, gamma, lgamma, min, max):
+    // "the complex step needs a complex erf, which is not available";
+    // nothing where it can.
+    std::optional<std::string> complexStepProblem() const;
 
     // For the engine.
     const FunctionImpl &impl() const { return *impl_; }
@@ -81,3 +102,13 @@ struct FunctionRow
 
 // The built-in rows, in the order the batch command lists them.
 std::span<const FunctionRow> functions();
+
+// The names of the expressions' functions, from functionNames(): "sin cos
+// tan ... lgamma; of two arguments: pow hypot min max".
+std::string expressionFunctionsText();
+
+// What an expression may hold, for the function box's help: the built-in
+// rows, the operators and constants, the functions, the real powers of
+// negative bases, where derivatives do not exist and what the complex step
+// cannot compute. Lines separated by '\n'.
+std::string expressionHelp();

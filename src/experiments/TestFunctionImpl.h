@@ -9,7 +9,23 @@
 
 // The built-in functions. Their values come from compiled code
 // (builtInValue), their exact derivatives from the row's expression.
-enum class BuiltIn { None, Sin, Cos, Exp, Cube, AbsCube, Runge, Ln, NoisySin };
+enum class BuiltIn {
+    None,
+    Sin,
+    Cos,
+    Exp,
+    Cube,
+    AbsCube,
+    Runge,
+    Ln,
+    NoisySin,
+    Atan,
+    Sqrt,
+    Exp4x,
+    X2Ln,
+    Inverse,
+    ExpX2
+};
 
 struct FunctionImpl
 {
@@ -57,6 +73,18 @@ typename Math::Value builtInValue(BuiltIn id, const typename Math::Value &x, Mat
     case BuiltIn::Sin:
     case BuiltIn::NoisySin:
         return m.sin(x);
+    case BuiltIn::Atan:
+        return m.atan(x);
+    case BuiltIn::Sqrt:
+        return m.sqrt(x);
+    case BuiltIn::Exp4x:
+        return m.exp(m.mul(m.number(4), x));
+    case BuiltIn::X2Ln:
+        return m.mul(m.mul(x, x), m.log(x));
+    case BuiltIn::Inverse:
+        return m.div(m.number(1), x);
+    case BuiltIn::ExpX2:
+        return m.exp(m.mul(x, x));
     case BuiltIn::None:
         break;
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -35,8 +36,21 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     functionBox->setInsertPolicy(QComboBox::NoInsert);
     for (const FunctionRow &function : functions())
         functionBox->addItem(qt(std::string(function.name)));
-    functionBox->setToolTip(QStringLiteral("A listed function or an expression in x"));
+    functionBox->setToolTip(QStringLiteral("A listed function or an expression in x with ") +
+                            qt(expressionFunctionsText()) +
+                            QStringLiteral("\n(Functions\u2026 lists them)"));
     row(QStringLiteral("&Function:"), functionBox);
+    // Made here, so that Tab goes from the function box to its help; laid
+    // out beside Keep and Clear kept.
+    functionsButton = new QPushButton(QStringLiteral("Functions\u2026"), panel);
+    functionsButton->setToolTip(QStringLiteral("What an expression in x may hold"));
+    connect(functionsButton, &QPushButton::clicked, this, [this] {
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Functions"),
+                                    qt(expressionHelp()), QMessageBox::Close, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    });
     // An editable box is read through its edit field.
     functionBox->lineEdit()->setAccessibleName(functionBox->accessibleName());
     // The message in a place kept for two lines whether one shows or not,
@@ -120,6 +134,7 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(keepButton);
     buttons->addWidget(clearKeptButton);
+    buttons->addWidget(functionsButton);
     form->addRow(buttons);
     fitToFont(1);
 }

@@ -65,6 +65,8 @@ class StudyControls : public QWidget
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
     QPushButton *keepButton, *clearKeptButton;
+    // Opens the list of what an expression may hold (expressionHelp).
+    QPushButton *functionsButton;
 
   private:
     void takeFunctionText(const QString &text);
