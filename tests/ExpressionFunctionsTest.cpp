@@ -342,6 +342,18 @@ TEST(ExpressionFunctions, ComplexStepRefusalsNameTheFunction)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.function);
         EXPECT_EQ(function(row.function).complexStepProblem().value_or(""), row.reason);
+        // The engine fails the complex step's points with that reason; the
+        // other formulas compute.
+        const Experiment step{function(row.function), formulaByName("complex-step", 1),
+                              Precision::Binary64, false};
+        const Reference ref = reference(step, 0.5);
+        EXPECT_TRUE(ref.failed);
+        EXPECT_EQ(ref.reason, row.reason);
+        EXPECT_TRUE(pointError(step, 0.5, 1E-3).failed);
+        EXPECT_FALSE(reference({function(row.function), formulaByName("central", 1),
+                                Precision::Binary64, false},
+                               0.5)
+                         .failed);
     }
 }
 

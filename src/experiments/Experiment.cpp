@@ -216,6 +216,14 @@ Reference reference(const Experiment &experiment, double x)
         ref.reason = std::move(*reason);
         return ref;
     }
+    // A function with a part that has no complex form fails every point of
+    // the complex step, and says why.
+    if (experiment.formula->kind == FormulaKind::ComplexStep)
+        if (std::optional<std::string> problem = experiment.function.complexStepProblem()) {
+            ref.failed = true;
+            ref.reason = std::move(*problem);
+            return ref;
+        }
     const int d = experiment.formula->derivative;
     if (isMainWindowInstance(experiment)) {
         ref.g.hi = d == 1 ? G1(ref.x) : G2(ref.x);
