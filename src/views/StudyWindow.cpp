@@ -44,6 +44,7 @@
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "views/AccessibleRole.h"
+#include "views/RichardsonDialog.h"
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
 #include "widgets/ElidedLabel.h"
@@ -259,7 +260,8 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setPlace(x, x0, x1);
 }
 
-// Study: Open Study…, Save Study…, Export Figure…, Copy as Command, Close; View: the
+// Study: Open Study…, Save Study…, Export Figure…, Copy as Command,
+// Richardson Table…, Close; View: the
 // presentation size; Lessons: the ready-made studies, by title. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
@@ -278,6 +280,8 @@ void StudyWindow::buildMenus()
                                         [this] { exportedPlot()->exportFigure(); });
     copyCommandAction =
         studyMenu->addAction(QStringLiteral("Copy as Co&mmand"), this, &StudyWindow::copyCommand);
+    richardsonAction = studyMenu->addAction(QStringLiteral("&Richardson Table\u2026"), this,
+                                            &StudyWindow::showRichardson);
     studyMenu->addSeparator();
     closeAction = studyMenu->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -724,8 +728,21 @@ void StudyWindow::copySelectorTable() const
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
+RichardsonDialog *StudyWindow::showRichardson()
+{
+    if (!m_richardson)
+        m_richardson = new RichardsonDialog(m_separator, this);
+    m_richardson->setCurves(m_curves.chosen.experiments, m_curves.chosen.names, m_curves.choice.x);
+    m_richardson->show();
+    m_richardson->raise();
+    return m_richardson;
+}
+
 void StudyWindow::redraw()
 {
+    if (m_richardson && m_richardson->isVisible())
+        m_richardson->setCurves(m_curves.chosen.experiments, m_curves.chosen.names,
+                                m_curves.choice.x);
     m_curves.choice.models = modelsBox->isChecked();
     hPlot->setFigure(studyHFigure(m_curves, m_kept, m_curves.choice.alongH, m_separator));
     xPlot->setFigure(studyXFigure(m_curves, m_kept, m_separator));

@@ -28,6 +28,7 @@ class QTableWidget;
 class QThreadPool;
 class QTimer;
 
+class RichardsonDialog;
 class StudyControls;
 
 // The window "Error study": at one x, the errors of chosen formulas in
@@ -119,8 +120,8 @@ class StudyWindow : public QWidget
     // The menus, public so that more commands can be added to them.
     QMenuBar *menuBar;
     QMenu *studyMenu, *viewMenu, *lessonsMenu;
-    QAction *openStudyAction, *saveStudyAction, *exportAction, *copyCommandAction, *closeAction,
-        *zoomInAction, *zoomOutAction, *actualSizeAction;
+    QAction *openStudyAction, *saveStudyAction, *exportAction, *copyCommandAction,
+        *richardsonAction, *closeAction, *zoomInAction, *zoomOutAction, *actualSizeAction;
 
     // The study as a file holds it (views/StudyWindowFiles.cpp): every
     // control, the kept sets' choices, the judged curve and the
@@ -133,6 +134,9 @@ class StudyWindow : public QWidget
     QString command() const;
     // Puts command() on the clipboard and says so in the read-out line.
     void copyCommand();
+    // Shows the Richardson table of the study's curves (made on first use),
+    // which follows the study while it is open.
+    RichardsonDialog *showRichardson();
     // Sets every control to the study, recomputes the kept sets from their
     // choices and the present study; false (and nothing changed) for a
     // study no file could hold.
@@ -236,6 +240,7 @@ class StudyWindow : public QWidget
     // when they are good.
     QString m_studyProblem, m_selectorProblem;
     QString m_studyFileName; // the last study file saved or opened
+    RichardsonDialog *m_richardson = nullptr;
     QScrollArea *m_captionArea;
     std::string m_caption; // the study's caption, as its file holds it
     static const QString kSelectorIntervalsTip;
