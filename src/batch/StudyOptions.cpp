@@ -4,7 +4,8 @@
 
 bool StudyOptions::choosesExperiments() const
 {
-    return function || derivative || formulas || precisions || relative || summary || noiseEstimate;
+    return function || derivative || formulas || precisions || relative || summary ||
+           noiseEstimate || !stencils.empty();
 }
 
 bool StudyOptions::given() const
@@ -18,7 +19,7 @@ int studyOptionValues(std::string_view name)
         name == "--noise-estimate")
         return 0;
     if (name == "--function" || name == "--derivative" || name == "--formula" ||
-        name == "--precision" || name == "--h" || name == "--selectors")
+        name == "--precision" || name == "--h" || name == "--selectors" || name == "--stencil")
         return 1;
     if (name == "--along-x")
         return 3;
@@ -44,6 +45,10 @@ std::string takeStudyOption(StudyOptions &study, std::string_view name,
             return "option '" + std::string(name) + "' needs a value";
         if (name == "--derivative" && value != "1" && value != "2")
             return "option '--derivative' needs 1 or 2, not '" + value + "'";
+        if (name == "--stencil") {
+            study.stencils.push_back(std::move(value));
+            return {};
+        }
         std::optional<std::string> &slot = name == "--function"     ? study.function
                                            : name == "--derivative" ? study.derivative
                                            : name == "--formula"    ? study.formulas

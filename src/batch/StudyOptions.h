@@ -24,6 +24,9 @@ struct StudyOptions
     std::optional<std::string> h;
     // --selectors LIST: the step selectors judged along x (SelectorBatch.h).
     std::optional<std::string> selectors;
+    // --stencil LIST, repeatable: typed stencils' offsets (Stencil.h), as
+    // typed; their curves follow the formulas'.
+    std::vector<std::string> stencils;
 
     // Whether any option of the studies is given (--list included).
     bool given() const;

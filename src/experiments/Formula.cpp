@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -110,8 +111,13 @@ class QuotientReader
         skipBlanks();
         int value = 0;
         const std::size_t start = at_;
-        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-            value = value * 10 + (text_[at_++] - '0');
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
+            const int digit = text_[at_] - '0';
+            if (value > (INT_MAX - digit) / 10)
+                fail("a whole number beyond " + std::to_string(INT_MAX));
+            value = value * 10 + digit;
+            ++at_;
+        }
         if (at_ == start)
             fail("a number, h, f(k) or '(' expected");
         return value;
@@ -287,22 +293,24 @@ std::map<double, Rational> exactWeightsOf(const FormulaRow &row, const QuotientR
 // |M_(p+d)| / (p+d)! is the stated constant.
 std::string stencilFault(const FormulaRow &row, std::span<const StencilPoint> stencil)
 {
+    // In 128 bits: k^j of a wide stencil (14^22) leaves 64 bits.
     const auto moment = [stencil](int j) {
-        Rational sum = 0;
+        WideRational sum = 0;
         for (const StencilPoint &point : stencil)
-            sum += point.exactWeight * power(Rational(std::int64_t(2 * point.offset), 2), j);
+            sum += WideRational(point.exactWeight) *
+                   power(WideRational(Rational(std::int64_t(2 * point.offset), 2)), j);
         return sum;
     };
     const int d = row.derivative;
     const std::string derivative = "f^(" + std::to_string(d) + ")";
-    Rational factorial = 1;
+    WideRational factorial = 1;
     for (int j = 0; j < d; ++j) {
-        if (moment(j) != 0)
+        if (!(moment(j) == 0))
             return "no multiple of " + derivative + ": moment " + std::to_string(j) + " is " +
                    moment(j).text();
-        factorial *= j + 1;
+        factorial *= std::int64_t(j) + 1;
     }
-    if (moment(d) != factorial)
+    if (!(moment(d) == factorial))
         return "computes " + (moment(d) / factorial).text() + " " + derivative;
     // The first moment past d that does not vanish gives the order; a
     // stencil of n points has one by j = n + d + 1.
@@ -315,7 +323,7 @@ std::string stencilFault(const FormulaRow &row, std::span<const StencilPoint> st
     factorial *= n;
     if (n - d != row.order)
         return "order " + std::to_string(n - d) + ", not " + std::to_string(row.order);
-    const Rational constant = abs(moment(n)) / factorial;
+    const WideRational constant = abs(moment(n)) / factorial;
     if (constant.toDouble() != row.truncationConstant) {
         char stated[32];
         std::snprintf(stated, sizeof stated, "%.17g", row.truncationConstant);
