@@ -441,6 +441,11 @@ Studies (with --sweep-h X, or instead of it --along-x):
                                             formulaNames(1, true) + "; for f'' " +
                                             formulaNames(2, true)) +
            wrapped("  --precision L  ", "comma-separated precisions: " + precisionNames(true)) +
+           R"(  --stencil K    a typed stencil of the derivative: its offsets K, comma-
+                 separated whole or half steps ("-2,-1,0,1,2", "-1/2,1/2"; at
+                 most 15 points), weights by Fornberg's algorithm; repeatable,
+                 its curves after the formulas'
+)" +
            R"(  --relative     relative errors |D - g|/|g|
   --along-x X0 X1 N  the errors at the N + 1 grid points of [X0, X1]
                  (N from 1 to 2147483647), one line per x as it is computed

@@ -38,12 +38,6 @@ constexpr Rgb kDashGrey{70, 70, 70};
 const QColor kModelGrey(160, 160, 160), kGrid(228, 228, 228), kLineTeal(0, 150, 150);
 
 // The style of the thin grey model lines.
-CurveStyle modelStyle()
-{
-    CurveStyle style;
-    style.model = true;
-    return style;
-}
 // The band of good h: a light blue-grey under everything, its centre (the
 // measured best h) a thin dark line over it.
 const QColor kBandFill(192, 208, 228), kBandCentre(40, 40, 40);
@@ -73,7 +67,11 @@ QList<qreal> dashPattern(const Dash &dash)
 QPen curvePen(const CurveStyle &style)
 {
     if (style.model) {
+        // A dashed model is the floor the measured noise predicts.
         QPen pen(kModelGrey, 1);
+        const QList<qreal> dashes = dashPattern(style.dash);
+        if (!dashes.isEmpty())
+            pen.setDashPattern(dashes);
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     }
@@ -252,9 +250,18 @@ std::optional<std::vector<LegendRow>> sharedPartRows(const Figure &figure)
 std::vector<LegendRow> otherRows(const Figure &figure)
 {
     std::vector<LegendRow> rows;
-    if (std::any_of(figure.curves.begin(), figure.curves.end(),
-                    [](const FigureCurve &curve) { return curve.style.model; }))
-        rows.push_back({QStringLiteral("models"), Sample::Curve, modelStyle()});
+    const auto model = [](const FigureCurve &curve, bool dashed) {
+        return curve.style.model && dashPattern(curve.style.dash).isEmpty() != dashed;
+    };
+    for (const bool dashed : {false, true}) {
+        const auto first =
+            std::find_if(figure.curves.begin(), figure.curves.end(),
+                         [&](const FigureCurve &curve) { return model(curve, dashed); });
+        if (first != figure.curves.end())
+            rows.push_back(
+                {dashed ? QStringLiteral("noise floor (measured)") : QStringLiteral("models"),
+                 Sample::Curve, first->style});
+    }
     for (const FigureBand &band : figure.bands) {
         rows.push_back({qt(band.centreName), Sample::BandCentre, {}});
         rows.push_back({qt(band.name), Sample::Band, {}});
@@ -756,8 +763,13 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
     for (const FigureMark &mark : figure.marks) {
         if (!usable({mark.x, mark.error, false}, figure.logX))
             continue;
-        drawMarkShape(painter, QPointF(axes.xOf(mark.x), axes.yOf(std::log10(mark.error))),
-                      toQColor(mark.colour), mark.hollow);
+        // A mark beyond the curves' range (a model's optimum below their
+        // floor) is left out rather than drawn over the legend.
+        const QPointF place(axes.xOf(mark.x), axes.yOf(std::log10(mark.error)));
+        if (place.y() < axes.area.top() - 0.5 || place.y() > axes.area.bottom() + 0.5 ||
+            place.x() < axes.area.left() - 0.5 || place.x() > axes.area.right() + 0.5)
+            continue;
+        drawMarkShape(painter, place, toQColor(mark.colour), mark.hollow);
     }
     const std::vector<const FigureCurve *> failing = failingCurves(figure);
     for (std::size_t row = 0; row < failing.size(); ++row) {

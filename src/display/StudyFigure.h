@@ -34,6 +34,7 @@ struct CurveStyle
 
     Rgb colour = kBlue;
     Dash dash = kSolid;
+    // A grey model curve; dashed, the floor the measured noise predicts.
     bool model = false;
     // A kept curve, drawn thin and pale behind the present ones.
     bool faded = false;
@@ -114,6 +115,9 @@ struct Figure
     // What the data's comment lines say before its table: the program and
     // its version, the function, the derivatives, where.
     std::vector<std::string> dataNotes;
+    // What the read-out adds after the curves' values at any point: the
+    // noise measured at x in each precision.
+    std::vector<std::string> readoutNotes;
 };
 
 // A row's colour as the figures paint it.

@@ -49,6 +49,60 @@ CurveStyle modelStyle()
     style.model = true;
     return style;
 }
+
+CurveStyle noiseFloorStyle()
+{
+    CurveStyle style = modelStyle();
+    style.dash = kDashed;
+    return style;
+}
+
+// The round-off floor the measured noise s predicts for a stencil formula,
+// (sum |w_i|) s / h^d, absolute errors only; drawn where at the smallest h
+// it lies above twice the model's round-off (the noise, not the rounding,
+// sets the floor: else it would retrace the model).
+std::optional<std::vector<CurvePoint>> noiseFloor(const StudyCurves &now, std::size_t c)
+{
+    if (c >= now.noise.size())
+        return std::nullopt;
+    const NoiseEstimate &noise = now.noise[c];
+    const Formula &formula = *now.chosen.experiments[c].formula;
+    const std::vector<CurvePoint> &curve = now.overH[c].points;
+    if (!noise.noise || now.choice.relative || formula.kind != FormulaKind::Stencil ||
+        curve.empty() || !now.models[c].hasRoundOff)
+        return std::nullopt;
+    const auto at = [&](double h) {
+        return formula.absWeightSum * *noise.noise / std::pow(h, formula.derivative);
+    };
+    if (!(at(curve.front().at) > 2 * now.models[c].roundOff(curve.front().at)))
+        return std::nullopt;
+    std::vector<CurvePoint> points;
+    points.reserve(curve.size());
+    for (const CurvePoint &point : curve) {
+        const double value = at(point.at);
+        points.push_back({point.at, value, !std::isfinite(value)});
+    }
+    return points;
+}
+
+// "noise at x: binary64 5.8E-11 (14 evaluations)", a precision once.
+std::vector<std::string> noiseNotes(const StudyCurves &now, char separator)
+{
+    std::vector<std::string> notes;
+    std::vector<Precision> seen;
+    for (std::size_t c = 0; c < now.noise.size(); ++c) {
+        const Precision precision = now.chosen.experiments[c].precision;
+        if (std::find(seen.begin(), seen.end(), precision) != seen.end())
+            continue;
+        seen.push_back(precision);
+        const NoiseEstimate &noise = now.noise[c];
+        notes.push_back(
+            "noise " + std::string(precisionInfo(precision).name) + " " +
+            (noise.noise ? figureNumber(*noise.noise, separator) : std::string("not found")) +
+            " (" + std::to_string(noise.evaluations) + " evaluations)");
+    }
+    return notes;
+}
 } // namespace
 
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice)
@@ -111,6 +165,7 @@ StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice
     out.figures.resize(count);
     out.models.resize(count);
     out.along.resize(count);
+    out.noise.resize(count);
     parallelFor(count, threads, [&](std::size_t c) {
         const std::vector<Experiment> one{out.chosen.experiments[c]};
         out.overH[c] = std::move(sweepOverH(one, choice.x, widths, cancel).front());
@@ -118,6 +173,7 @@ StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice
             return;
         out.figures[c] = curveFigures(one.front(), choice.x, out.overH[c]);
         out.models[c] = models(one.front(), choice.x);
+        out.noise[c] = estimateNoise(one.front(), choice.x);
         out.along[c] = std::move(
             alongX(one, choice.x0, choice.x1, choice.alongIntervals, choice.alongH, cancel)
                 .front());
@@ -252,7 +308,10 @@ Figure studyHFigure(const StudyCurves &now, const std::vector<KeptCurves> &kept,
             if (terms.hasRoundOff)
                 figure.curves.push_back(
                     {"", modelPoints(now.overH[c].points, terms, false), modelStyle()});
+            if (std::optional<std::vector<CurvePoint>> floor = noiseFloor(now, c))
+                figure.curves.push_back({"", std::move(*floor), noiseFloorStyle()});
         }
+    figure.readoutNotes = noiseNotes(now, separator);
     addKept(figure, now, kept, separator, true);
     for (std::size_t c = 0; c < now.overH.size(); ++c) {
         const CurveFigures &f = now.figures[c];
@@ -377,6 +436,8 @@ std::string studyReadout(const Figure &figure, int index, char separator)
             if (at != curve.points.end())
                 add(name, *at);
         }
+    for (const std::string &note : figure.readoutNotes)
+        text.append("; ").append(note);
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/StudyFigure.h"
+#include "experiments/NoiseEstimate.h"
 #include "experiments/Study.h"
 #include "experiments/StudyChoice.h"
 
@@ -50,6 +51,9 @@ struct StudyCurves
     std::vector<CurveFigures> figures;
     std::vector<ModelTerms> models;
     std::vector<StudyCurve> along;
+    // The noise of f at x in each curve's precision (Moré and Wild's
+    // estimate).
+    std::vector<NoiseEstimate> noise;
 };
 
 // The curves are computed on up to `threads` threads, one curve at a time
