@@ -209,7 +209,8 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setTabOrder(hPlot, xPlot);
     setTabOrder(xPlot, selectorPlot);
     setTabOrder(selectorPlot, selectorList);
-    setTabOrder(selectorList, selectorIntervalsField);
+    setTabOrder(selectorList, noiseFormsBox);
+    setTabOrder(noiseFormsBox, selectorIntervalsField);
     setTabOrder(selectorIntervalsField, selectorTable);
     setTabOrder(selectorTable, plotChooser);
 
@@ -385,6 +386,11 @@ QWidget *StudyWindow::buildSelectorSection()
                                    2 * selectorList->frameWidth());
     selectorList->setAccessibleName(QStringLiteral("Selectors"));
     connect(selectorList, &QListWidget::itemChanged, this, &StudyWindow::recomputeSelectors);
+    noiseFormsBox = new QCheckBox(QStringLiteral("Also b&y measured noise"), section);
+    noiseFormsBox->setToolTip(
+        QStringLiteral("Judge each ticked selector that weighs the unit roundoff also with the"
+                       " noise measured at x in its place (dashed, \"(noise)\")"));
+    connect(noiseFormsBox, &QCheckBox::toggled, this, &StudyWindow::recomputeSelectors);
     selectorIntervalsField = new QLineEdit(QString::number(kSelectorIntervals), section);
     selectorIntervalsField->setAccessibleName(QStringLiteral("Intervals along x"));
     selectorIntervalsField->setToolTip(kSelectorIntervalsTip);
@@ -424,7 +430,8 @@ QWidget *StudyWindow::buildSelectorSection()
         selectorTable->horizontalHeader()->sizeHint().height() + 2 * selectorTable->frameWidth();
     const int rowHeight = selectorTable->verticalHeader()->defaultSectionSize();
     selectorTable->setMinimumHeight(chrome + 3 * rowHeight);
-    selectorTable->setMaximumHeight(chrome + rowHeight * int(all.size()));
+    selectorTable->setMaximumHeight(chrome +
+                                    rowHeight * int(all.size() + noiseAwareSelectors().size()));
     selectorList->setMinimumHeight(3 * selectorList->sizeHintForRow(0) +
                                    2 * selectorList->frameWidth());
     auto *copy = new QAction(QStringLiteral("&Copy"), selectorTable);
@@ -442,13 +449,14 @@ QWidget *StudyWindow::buildSelectorSection()
     };
     choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 2);
     choose->addWidget(selectorList, 1, 0, 1, 2);
-    choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
-    choose->addWidget(selectorIntervalsField, 2, 1);
-    choose->addWidget(caption(QStringLiteral("&Judge:"), judgeBox), 3, 0);
-    choose->addWidget(judgeBox, 3, 1);
-    // The caption right above its list, the N field and the judged curve
-    // under it; spare height goes below them.
-    choose->setRowStretch(4, 1);
+    choose->addWidget(noiseFormsBox, 2, 0, 1, 2);
+    choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 3, 0);
+    choose->addWidget(selectorIntervalsField, 3, 1);
+    choose->addWidget(caption(QStringLiteral("&Judge:"), judgeBox), 4, 0);
+    choose->addWidget(judgeBox, 4, 1);
+    // The caption right above its list, the noise switch, the N field and
+    // the judged curve under it; spare height goes below them.
+    choose->setRowStretch(5, 1);
     auto *below = new QHBoxLayout;
     below->addLayout(choose);
     below->addWidget(selectorTable, 1);
@@ -538,6 +546,12 @@ void StudyWindow::start()
     const auto all = stepSelectors();
     for (const int row : checkedIds(selectorList))
         job.selectors.push_back(&all[std::size_t(row)]);
+    if (noiseFormsBox->isChecked()) {
+        const std::size_t ticked = job.selectors.size();
+        for (std::size_t s = 0; s < ticked; ++s)
+            if (const StepSelector *noise = noiseFormOf(*job.selectors[s]))
+                job.selectors.push_back(noise);
+    }
     // A bad N keeps the selectors' last study.
     job.judge = bool(n);
     job.selectorIntervals = n.value_or(0);
