@@ -386,7 +386,7 @@ QWidget *StudyWindow::buildSelectorSection()
                                    2 * selectorList->frameWidth());
     selectorList->setAccessibleName(QStringLiteral("Selectors"));
     connect(selectorList, &QListWidget::itemChanged, this, &StudyWindow::recomputeSelectors);
-    noiseFormsBox = new QCheckBox(QStringLiteral("Also b&y measured noise"), section);
+    noiseFormsBox = new QCheckBox(QStringLiteral("Also b&y noise"), section);
     noiseFormsBox->setToolTip(
         QStringLiteral("Judge each ticked selector that weighs the unit roundoff also with the"
                        " noise measured at x in its place (dashed, \"(noise)\")"));
@@ -447,16 +447,17 @@ QWidget *StudyWindow::buildSelectorSection()
         label->setBuddy(buddy);
         return label;
     };
-    choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 2);
-    choose->addWidget(selectorList, 1, 0, 1, 2);
-    choose->addWidget(noiseFormsBox, 2, 0, 1, 2);
-    choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 3, 0);
-    choose->addWidget(selectorIntervalsField, 3, 1);
-    choose->addWidget(caption(QStringLiteral("&Judge:"), judgeBox), 4, 0);
-    choose->addWidget(judgeBox, 4, 1);
-    // The caption right above its list, the noise switch, the N field and
-    // the judged curve under it; spare height goes below them.
-    choose->setRowStretch(5, 1);
+    choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 3);
+    choose->addWidget(selectorList, 1, 0, 1, 3);
+    choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
+    choose->addWidget(selectorIntervalsField, 2, 1);
+    // The noise switch beside the N field, lower than it: no height added.
+    choose->addWidget(noiseFormsBox, 2, 2);
+    choose->addWidget(caption(QStringLiteral("&Judge:"), judgeBox), 3, 0);
+    choose->addWidget(judgeBox, 3, 1, 1, 2);
+    // The caption right above its list, the N field and the judged curve
+    // under it; spare height goes below them.
+    choose->setRowStretch(4, 1);
     auto *below = new QHBoxLayout;
     below->addLayout(choose);
     below->addWidget(selectorTable, 1);
