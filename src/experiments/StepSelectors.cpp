@@ -331,8 +331,8 @@ StepChoice dumontetVignes(const Experiment &e, double x, ErrorLevel mode)
             kMin = k;
         else {
             const Real third = std::fabs((lower + upper) / 2);
-            const Real error = level.noise ? *level.noise : eps * absq(f0);
-            return chosen(e, std::cbrt(3 * error / third), f.evaluations());
+            const Real error = level.noise ? 3 * *level.noise : 3 * eps * absq(f0);
+            return chosen(e, std::cbrt(error / third), f.evaluations());
         }
     }
     return failed("no convergence", f.evaluations());
