@@ -140,9 +140,13 @@ TEST(SelectorPlot, BandAndSeriesWhereTheStudyPutsThem)
             const SelectorOutcome &outcome = point.outcomes[s];
             if (outcome.failed || curves.points[k + 1].outcomes[s].failed)
                 continue;
+            // The best h's thin line is drawn over the selectors': an h
+            // within two pixels of it shows the best h's colour there.
+            const QPointF at = figurePlace(one, size, point.x, outcome.choice.h);
+            if (std::fabs(at.y() - figurePlace(one, size, point.x, point.bestH).y()) < 2)
+                continue;
             SCOPED_TRACE(std::string(curves.selectors[s]->name) + " at " + std::to_string(point.x));
-            EXPECT_TRUE(
-                colourNear(image, figurePlace(one, size, point.x, outcome.choice.h), colour));
+            EXPECT_TRUE(colourNear(image, at, colour));
         }
     }
 }

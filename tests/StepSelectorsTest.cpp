@@ -6,27 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "SelectorCases.h"
 #include "batch/SelectorBatch.h"
 #include "experiments/SelectorStudy.h"
 #include "experiments/StepSelectors.h"
 
 namespace {
-
-Experiment experimentOf(const char *function, const char *formula, int derivative = 1,
-                        Precision precision = Precision::Binary64)
-{
-    Experiment e{*TestFunction::parse(function), formulaByName(formula, derivative), precision,
-                 false};
-    EXPECT_NE(e.formula, nullptr) << formula;
-    return e;
-}
-
-const StepSelector &selector(const char *name)
-{
-    const StepSelector *s = stepSelectorByName(name);
-    EXPECT_NE(s, nullptr) << name;
-    return *s;
-}
 
 // eps = 2^-53 of binary64.
 const double kEps = std::ldexp(1.0, -53);

@@ -16,7 +16,8 @@
 // (--selectors LIST --along-x X0 X1 N).
 
 // The selectors named in a comma-separated LIST, in its order
-// ("fixed,mathur"); the message for the first unknown name otherwise:
+// ("fixed,mathur", "mathur,mathur/noise": a selector's measured-noise form
+// by its name); the message for the first unknown name otherwise:
 // "Unknown selector 'foo'".
 Expected<std::vector<const StepSelector *>, std::string> parseSelectorList(std::string_view list);
 

@@ -89,8 +89,8 @@ Figure selectorFigure(const SelectorCurves &curves, char separator)
                            selector.id == SelectorId::Fixed ? std::string("fixed")
                                                             : std::string(selector.caption));
         // The colour follows the selector, so a line keeps its colour when
-        // others are switched off.
-        curve.style = {selector.colour, kSolid};
+        // others are switched off; its measured-noise form is dashed.
+        curve.style = {selector.colour, isNoiseForm(selector) ? kDashed : kSolid};
         for (const SelectorPoint &point : curves.points) {
             const SelectorOutcome &outcome = point.outcomes[s];
             curve.points.push_back({point.x, outcome.choice.h, outcome.failed});

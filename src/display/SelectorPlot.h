@@ -35,7 +35,8 @@ QColor selectorColour(SelectorId id);
 // thin dark line over a light band (the good h, within kBandFactor of the
 // best error), one line per selector in its colour under a short name
 // ("fixed", "Curtis-Reid"), its failures as crosses in the strip at the
-// bottom. A selector that fails at every point draws nothing and says why
+// bottom; a selector's measured-noise form ("Curtis-Reid (noise)") in its
+// colour, dashed. A selector that fails at every point draws nothing and says why
 // in the legend ("Gill-Murray-Saunders-Wright: not for this formula").
 Figure selectorFigure(const SelectorCurves &curves, char separator);
 

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "experiments/NoiseEstimate.h"
+
 namespace {
 
 using Real = long double;
@@ -34,7 +36,11 @@ Real absq(__float128 v)
 class Sampler
 {
   public:
-    Sampler(const Experiment &e, double x) : e_(e), x_(x) {}
+    // `evaluations` made before (the noise estimate's) count as its own.
+    Sampler(const Experiment &e, double x, int evaluations = 0)
+        : e_(e), x_(x), evaluations_(evaluations)
+    {
+    }
 
     // f(x + k*h) as the experiment forms and stores it; empty on a fault.
     std::optional<__float128> at(double h, double k)
@@ -145,17 +151,50 @@ StepChoice notForThisFormula()
     return failed("not for this formula", 0);
 }
 
-// f(x) into f0 for a selector that measures round-off as eps |f(x)|: the
-// failure when f fails at x or f(x) = 0 leaves no round-off level.
-std::optional<StepChoice> levelOfF(Sampler &f, __float128 &f0)
+// f(x) into f0: the failure when f fails at x, or, for a selector that
+// measures round-off as eps |f(x)| (`levelOfF`), when f(x) = 0 leaves no
+// round-off level.
+std::optional<StepChoice> levelOfF(Sampler &f, __float128 &f0, bool levelOfF = true)
 {
     const std::optional<__float128> value = f.at(0, 0);
     if (!value)
         return failed("f fails at a sample", f.evaluations());
-    if (*value == 0)
+    if (levelOfF && *value == 0)
         return failed("f(x) = 0", f.evaluations());
     f0 = *value;
     return std::nullopt;
+}
+
+// The error level of f at x that a selector weighs: the unit roundoff eps
+// (the selector multiplies it by the |f| it samples), or the noise that
+// estimateNoise measures at x, an absolute level that replaces eps |f|.
+struct Level
+{
+    Real eps = 0;
+    std::optional<Real> noise; // with ErrorLevel::MeasuredNoise
+    int evaluations = 0;       // the estimate's
+    // The estimate failed: its reason, its evaluations.
+    std::optional<StepChoice> failure;
+};
+
+Level errorLevel(const Experiment &e, double x, ErrorLevel mode)
+{
+    Level level;
+    level.eps = unitRoundoff(e);
+    switch (mode) {
+    case ErrorLevel::None:
+    case ErrorLevel::UnitRoundoff:
+        return level;
+    case ErrorLevel::MeasuredNoise:
+        break;
+    }
+    const NoiseEstimate estimate = estimateNoise(e, x);
+    level.evaluations = estimate.evaluations;
+    if (estimate.noise)
+        level.noise = *estimate.noise;
+    else
+        level.failure = failed(std::string(noiseVerdictText(estimate.verdict)), level.evaluations);
+    return level;
 }
 
 int orderSum(const Experiment &e)
@@ -196,18 +235,22 @@ StepChoice modelOptimum(const Experiment &e, double x)
 //   |D(h) - central(h)| (its first term is the one-sided formula's own);
 //   for other stencil formulas the halving estimate
 //   |D(h) - D(h/2)| / (1 - 2^-p), whose first term is the formula's.
-// - Round-off estimate: eps * (sum |w_i|) * max |f| over the samples / h^d.
+// - Round-off estimate: eps * (sum |w_i|) * max |f| over the samples / h^d;
+//   with the measured noise s: s * (sum |w_i|) / h^d.
 // - Start at the fixed rule; at most 20 iterations ("no convergence"); h
 //   must stay within [eps, 100] * max(1, |x|) ("out of range").
-StepChoice curtisReid(const Experiment &e, double x)
+StepChoice curtisReid(const Experiment &e, double x, ErrorLevel mode)
 {
     const Formula &formula = *e.formula;
     if (formula.kind == FormulaKind::ComplexStep)
         return notForThisFormula();
+    const Level level = errorLevel(e, x, mode);
+    if (level.failure)
+        return *level.failure;
     const bool oneSided = formula.id == FormulaId::Forward || formula.id == FormulaId::Backward;
-    const Real eps = unitRoundoff(e), s = scaleOf(x);
+    const Real eps = level.eps, s = scaleOf(x);
     const int n = orderSum(e), p = formula.order;
-    Sampler f(e, x);
+    Sampler f(e, x, level.evaluations);
     Real h = std::pow(eps, 1.0L / n) * s;
     for (int iteration = 0; iteration < 20; ++iteration) {
         const double hs = storedIn(e.precision, h);
@@ -220,7 +263,9 @@ StepChoice curtisReid(const Experiment &e, double x)
         if (!d || !other)
             return failed("f fails at a sample", f.evaluations());
         const Real truncation = absq(*d - *other) / (oneSided ? 1 : 1 - std::pow(2.0L, -p));
-        const Real roundOff = eps * formula.absWeightSum * f.takeLargest() /
+        const Real largest = f.takeLargest();
+        const Real roundOff = (level.noise ? formula.absWeightSum * *level.noise
+                                           : eps * formula.absWeightSum * largest) /
                               std::pow(static_cast<Real>(hs), formula.derivative);
         if (roundOff == 0)
             return failed("f(x) = 0", f.evaluations());
@@ -247,15 +292,20 @@ StepChoice curtisReid(const Experiment &e, double x)
 // values, eps |f|; where the rounding of the stored points x + k*h moves f
 // by more (|x f'(x)| a few times |f(x)|: sin x beyond x = 2.7) the third
 // difference's noise outgrows them, L stays below 2 at every k and the
-// bisection ends without an answer ("no convergence").
-StepChoice dumontetVignes(const Experiment &e, double x)
+// bisection ends without an answer ("no convergence"). With the measured
+// noise s each term moves by s instead (the bounds' spread 6 s), which
+// holds the rounding of the arguments too, and h = (3 s / |f'''|)^(1/3).
+StepChoice dumontetVignes(const Experiment &e, double x, ErrorLevel mode)
 {
     if (e.formula->id != FormulaId::Central)
         return notForThisFormula();
-    const Real eps = unitRoundoff(e), s = scaleOf(x);
-    Sampler f(e, x);
+    const Level level = errorLevel(e, x, mode);
+    if (level.failure)
+        return *level.failure;
+    const Real eps = level.eps, s = scaleOf(x);
+    Sampler f(e, x, level.evaluations);
     __float128 f0 = 0;
-    if (std::optional<StepChoice> failure = levelOfF(f, f0))
+    if (std::optional<StepChoice> failure = levelOfF(f, f0, !level.noise))
         return *failure;
     Real kMin = std::pow(eps, 2.0L / 3) * s, kMax = s;
     for (int iteration = 0; iteration < 53; ++iteration) {
@@ -265,7 +315,9 @@ StepChoice dumontetVignes(const Experiment &e, double x)
         if (!p2 || !m2 || !p1 || !m1)
             return failed("f fails at a sample", f.evaluations());
         const Real sum = static_cast<Real>((*p2 - *m2) - 2 * (*p1 - *m1));
-        const Real spread = eps * (absq(*p2) + absq(*m2) + 2 * absq(*p1) + 2 * absq(*m1));
+        const Real spread = level.noise
+                                ? 6 * *level.noise
+                                : eps * (absq(*p2) + absq(*m2) + 2 * absq(*p1) + 2 * absq(*m1));
         const Real k3 = 2 * static_cast<Real>(k) * k * k;
         const Real lower = (sum - spread) / k3, upper = (sum + spread) / k3;
         if (!(lower * upper > 0)) {
@@ -279,7 +331,8 @@ StepChoice dumontetVignes(const Experiment &e, double x)
             kMin = k;
         else {
             const Real third = std::fabs((lower + upper) / 2);
-            return chosen(e, std::cbrt(3 * eps * absq(f0) / third), f.evaluations());
+            const Real error = level.noise ? 3 * *level.noise : 3 * eps * absq(f0);
+            return chosen(e, std::cbrt(error / third), f.evaluations());
         }
     }
     return failed("no convergence", f.evaluations());
@@ -337,17 +390,22 @@ StepChoice steplemanWinarsky(const Experiment &e, double x)
 // (C < 0.001), taking the bracketing h once the direction turns; at most 6
 // tries ("no convergence"). Then h = 2 sqrt(eps_A / |Phi|). f(x) = 0
 // leaves eps_A = 0 ("f(x) = 0"); Phi = 0 at the end gives "no convergence".
-StepChoice gillMurraySaundersWright(const Experiment &e, double x)
+// With the measured noise s, eps_A = s (the paper's own reading of eps_A:
+// the absolute error of the computed f).
+StepChoice gillMurraySaundersWright(const Experiment &e, double x, ErrorLevel mode)
 {
     const FormulaId id = e.formula->id;
     if (id != FormulaId::Forward && id != FormulaId::Backward)
         return notForThisFormula();
-    const Real eps = unitRoundoff(e);
-    Sampler f(e, x);
+    const Level level = errorLevel(e, x, mode);
+    if (level.failure)
+        return *level.failure;
+    const Real eps = level.eps;
+    Sampler f(e, x, level.evaluations);
     __float128 f0 = 0;
-    if (std::optional<StepChoice> failure = levelOfF(f, f0))
+    if (std::optional<StepChoice> failure = levelOfF(f, f0, !level.noise))
         return *failure;
-    const Real absF = absq(f0), epsA = eps * absF;
+    const Real absF = absq(f0), epsA = level.noise ? *level.noise : eps * absF;
     Real h = 10 * 2 * std::sqrt(epsA / (1 + absF));
     int direction = 0;
     Real previousPhi = 0;
@@ -399,15 +457,21 @@ StepChoice gillMurraySaundersWright(const Experiment &e, double x)
 // is small against x f'(x), and h is the models' optimum (for f':
 // (d R / (p T))^(1/(p+d))). The walk stops after the branch ends, or
 // at h < eps * max(1, |x|). No such run ("no truncation range"): where
-// f^(p+d) vanishes the estimates fall as h^(p+2) instead.
-StepChoice mathur(const Experiment &e, double x)
+// f^(p+d) vanishes the estimates fall as h^(p+2) instead. With the
+// measured noise s the round-off is the models' with s in place of
+// eps max |f| and no separate rounding of the arguments (the noise, measured
+// at stored points, holds it).
+StepChoice mathur(const Experiment &e, double x, ErrorLevel mode)
 {
     const Formula &formula = *e.formula;
     if (formula.kind == FormulaKind::ComplexStep)
         return notForThisFormula();
-    const Real eps = unitRoundoff(e), s = scaleOf(x);
+    const Level level = errorLevel(e, x, mode);
+    if (level.failure)
+        return *level.failure;
+    const Real eps = level.eps, s = scaleOf(x);
     const int p = formula.order, d = formula.derivative;
-    Sampler f(e, x);
+    Sampler f(e, x, level.evaluations);
     double h = storedIn(e.precision, s / 2);
     std::optional<__float128> dPrevious = f.difference(h);
     if (!dPrevious)
@@ -457,31 +521,166 @@ StepChoice mathur(const Experiment &e, double x)
         slope = f.central(branchH);
     if (!slope)
         return failed("f fails at a sample", f.evaluations());
-    const ModelTerms terms = modelTerms(formula, eps, storedIn(e.precision, x), truncation,
-                                        branchLargest, absq(*slope), absq(branchD));
+    const ModelTerms terms = level.noise
+                                 ? modelTerms(formula, eps, storedIn(e.precision, x), truncation,
+                                              *level.noise / eps, 0, absq(branchD))
+                                 : modelTerms(formula, eps, storedIn(e.precision, x), truncation,
+                                              branchLargest, absq(*slope), absq(branchD));
     const std::optional<double> best = terms.optimumH();
     if (!best)
         return failed("f(x) = 0", f.evaluations());
     return chosen(e, *best, f.evaluations());
 }
 
+// More, J. J. and Wild, S. M. (2012), "Estimating derivatives of noisy
+// simulations", ACM Trans. Math. Softw. 38(3), 19:1-19:21. With the noise
+// eps_f measured at x (ECnoise, NoiseEstimate.h), the forward difference's
+// error h |mu| / 2 + 2 eps_f / h is least at h = 8^(1/4) sqrt(eps_f / |mu|),
+// mu = f''(x) estimated by their procedure: the second difference
+// Delta(h) = f(x+h) - 2 f(x) + f(x-h), mu = Delta / h^2, first at
+// h_a = eps_f^(1/4), accepted when |Delta| >= 100 eps_f (the noise is small
+// against it) and |f(x+-h) - f(x)| <= 0.1 max(|f(x)|, |f(x+-h)|) (h is not
+// too large); else again at h_b = (eps_f / |mu_a|)^(1/4), accepted under the
+// same tests or when |mu_a - mu_b| <= |mu_b| / 2; otherwise it fails ("no
+// derivative estimate"). The backward difference takes the same h. For the
+// central difference, the error h^2 |mu3| / 6 + eps_f / h is least at
+// h = (3 eps_f / |mu3|)^(1/3), mu3 = f'''(x) estimated the same way by the
+// third difference (f(x+2h) - 2 f(x+h) + 2 f(x-h) - f(x-2h)) / (2 h^3) at
+// eps_f^(1/5) and (eps_f / |mu3_a|)^(1/5), the powers that balance its
+// truncation against its noise. Without a measured noise (a row that takes
+// the unit roundoff) eps_f is eps |f(x)|.
+StepChoice moreWild(const Experiment &e, double x, ErrorLevel mode)
+{
+    const FormulaId id = e.formula->id;
+    if (id != FormulaId::Forward && id != FormulaId::Backward && id != FormulaId::Central)
+        return notForThisFormula();
+    const bool central = id == FormulaId::Central;
+    const Level level = errorLevel(e, x, mode);
+    if (level.failure)
+        return *level.failure;
+    Sampler f(e, x, level.evaluations);
+    __float128 f0 = 0;
+    if (std::optional<StepChoice> failure = levelOfF(f, f0, !level.noise))
+        return *failure;
+    const Real noise = level.noise ? *level.noise : level.eps * absq(f0);
+    if (!(noise > 0))
+        return failed("f(x) = 0", f.evaluations());
+    const Real power = 1.0L / (central ? 5 : 4);
+    // The estimate at h, and whether the paper's two tests accept it.
+    struct Trial
+    {
+        Real mu = 0;
+        bool accepted = false;
+    };
+    const auto trial = [&](Real wanted) -> std::optional<Trial> {
+        const double h = storedIn(e.precision, wanted);
+        if (!(h > 0) || !std::isfinite(h))
+            return std::nullopt;
+        const std::optional<__float128> p1 = f.at(h, 1), m1 = f.at(h, -1);
+        if (!p1 || !m1)
+            return std::nullopt;
+        const Real hr = h;
+        Real delta = 0, mu = 0;
+        bool near = true;
+        for (const __float128 v : {*p1, *m1})
+            near = near && absq(v - f0) <= 0.1L * std::max(absq(f0), absq(v));
+        if (central) {
+            const std::optional<__float128> p2 = f.at(h, 2), m2 = f.at(h, -2);
+            if (!p2 || !m2)
+                return std::nullopt;
+            delta = static_cast<Real>((*p2 - *m2) - 2 * (*p1 - *m1));
+            mu = delta / (2 * hr * hr * hr);
+        } else {
+            delta = static_cast<Real>((*p1 - 2 * f0) + *m1);
+            mu = delta / (hr * hr);
+        }
+        return Trial{mu, near && std::fabs(delta) >= 100 * noise};
+    };
+    const std::optional<Trial> a = trial(std::pow(noise, power));
+    if (!a)
+        return failed("f fails at a sample", f.evaluations());
+    Real mu = a->mu;
+    if (!a->accepted) {
+        if (a->mu == 0)
+            return failed("no derivative estimate", f.evaluations());
+        const std::optional<Trial> b = trial(std::pow(noise / std::fabs(a->mu), power));
+        if (!b)
+            return failed("f fails at a sample", f.evaluations());
+        if (!b->accepted && !(std::fabs(a->mu - b->mu) <= std::fabs(b->mu) / 2))
+            return failed("no derivative estimate", f.evaluations());
+        mu = b->mu;
+    }
+    if (mu == 0)
+        return failed("no derivative estimate", f.evaluations());
+    const Real h = central ? std::cbrt(3 * noise / std::fabs(mu))
+                           : std::pow(8.0L, 0.25L) * std::sqrt(noise / std::fabs(mu));
+    return chosen(e, h, f.evaluations());
+}
+
+// A rule taking the error level of its row.
+template <StepChoice (*rule)(const Experiment &, double, ErrorLevel), ErrorLevel level>
+StepChoice atLevel(const Experiment &e, double x)
+{
+    return rule(e, x, level);
+}
+
+constexpr ErrorLevel kEps = ErrorLevel::UnitRoundoff, kNoise = ErrorLevel::MeasuredNoise;
+// Olive, dark enough to stand on white (contrast 3.1).
+constexpr Rgb kOlive{150, 150, 0};
+
 constexpr StepSelector kSelectors[] = {
-    {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", fixedRule, kBlue, {}},
-    {SelectorId::Model, "model", "model optimum", modelOptimum, kRed, {}},
-    {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", curtisReid, kGreen,
+    {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", ErrorLevel::None, fixedRule, kBlue, {}},
+    {SelectorId::Model, "model", "model optimum", ErrorLevel::None, modelOptimum, kRed, {}},
+    {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", kEps, atLevel<curtisReid, kEps>, kGreen,
      "Curtis and Reid (1974), J. Inst. Maths Applics 13, 121-126"},
-    {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", dumontetVignes, kOrange,
+    {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", kEps,
+     atLevel<dumontetVignes, kEps>, kOrange,
      "Dumontet and Vignes (1977), RAIRO Analyse numerique 11(1), 13-25"},
-    {SelectorId::SteplemanWinarsky, "stepleman-winarsky", "Stepleman-Winarsky", steplemanWinarsky,
-     kPurple, "Stepleman and Winarsky (1979), Math. Comp. 33(148), 1257-1264"},
+    {SelectorId::SteplemanWinarsky, "stepleman-winarsky", "Stepleman-Winarsky", ErrorLevel::None,
+     steplemanWinarsky, kPurple, "Stepleman and Winarsky (1979), Math. Comp. 33(148), 1257-1264"},
     {SelectorId::GillMurraySaundersWright, "gill-murray-saunders-wright",
-     "Gill-Murray-Saunders-Wright", gillMurraySaundersWright, kBrown,
+     "Gill-Murray-Saunders-Wright", kEps, atLevel<gillMurraySaundersWright, kEps>, kBrown,
      "Gill, Murray, Saunders and Wright (1983), SIAM J. Sci. Stat. Comput. 4(2), 310-321"},
-    {SelectorId::Mathur, "mathur", "Mathur", mathur, kPink,
+    {SelectorId::Mathur, "mathur", "Mathur", kEps, atLevel<mathur, kEps>, kPink,
      "Mathur (2012), PhD thesis, The University of Texas at Austin"},
+    {SelectorId::MoreWild, "more-wild", "Mor\u00e9-Wild", kNoise, atLevel<moreWild, kNoise>, kOlive,
+     "Mor\u00e9 and Wild (2012), ACM Trans. Math. Softw. 38(3), 19:1-19:21"},
 };
 static_assert(std::size(kSelectors) == kSelectorCount, "a row for every selector");
 static_assert(rowsInEnumOrder(kSelectors), "the rows in the order of the enum");
+
+// The measured-noise forms of the rows that take the unit roundoff.
+constexpr StepSelector kNoiseSelectors[] = {
+    {SelectorId::CurtisReid, "curtis-reid/noise", "Curtis-Reid (noise)", kNoise,
+     atLevel<curtisReid, kNoise>, kGreen, "Curtis and Reid (1974), with the measured noise"},
+    {SelectorId::DumontetVignes, "dumontet-vignes/noise", "Dumontet-Vignes (noise)", kNoise,
+     atLevel<dumontetVignes, kNoise>, kOrange,
+     "Dumontet and Vignes (1977), with the measured noise"},
+    {SelectorId::GillMurraySaundersWright, "gill-murray-saunders-wright/noise",
+     "Gill-Murray-Saunders-Wright (noise)", kNoise, atLevel<gillMurraySaundersWright, kNoise>,
+     kBrown, "Gill, Murray, Saunders and Wright (1983), with the measured noise"},
+    {SelectorId::Mathur, "mathur/noise", "Mathur (noise)", kNoise, atLevel<mathur, kNoise>, kPink,
+     "Mathur (2012), with the measured noise"},
+};
+
+// Every row that takes the unit roundoff has its measured-noise form, in
+// the same order, with its colour; and only those.
+constexpr bool noiseFormsMatch()
+{
+    std::size_t k = 0;
+    for (const StepSelector &row : kSelectors) {
+        if (row.level != ErrorLevel::UnitRoundoff)
+            continue;
+        if (k == std::size(kNoiseSelectors))
+            return false;
+        const StepSelector &noise = kNoiseSelectors[k++];
+        if (noise.id != row.id || noise.level != ErrorLevel::MeasuredNoise ||
+            !(noise.colour == row.colour))
+            return false;
+    }
+    return k == std::size(kNoiseSelectors);
+}
+static_assert(noiseFormsMatch(), "a measured-noise form for every row that takes eps");
 
 } // namespace
 
@@ -490,10 +689,34 @@ std::span<const StepSelector> stepSelectors()
     return kSelectors;
 }
 
+std::span<const StepSelector> noiseAwareSelectors()
+{
+    return kNoiseSelectors;
+}
+
+const StepSelector *noiseFormOf(const StepSelector &selector)
+{
+    if (selector.level != ErrorLevel::UnitRoundoff)
+        return nullptr;
+    for (const StepSelector &noise : kNoiseSelectors)
+        if (noise.id == selector.id)
+            return &noise;
+    return nullptr;
+}
+
+bool isNoiseForm(const StepSelector &selector)
+{
+    for (const StepSelector &noise : kNoiseSelectors)
+        if (&noise == &selector)
+            return true;
+    return false;
+}
+
 const StepSelector *stepSelectorByName(std::string_view name)
 {
-    for (const StepSelector &selector : kSelectors)
-        if (selector.name == name)
-            return &selector;
+    for (const std::span<const StepSelector> table : {stepSelectors(), noiseAwareSelectors()})
+        for (const StepSelector &selector : table)
+            if (selector.name == name)
+                return &selector;
     return nullptr;
 }

@@ -210,7 +210,8 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     setTabOrder(hPlot, xPlot);
     setTabOrder(xPlot, selectorPlot);
     setTabOrder(selectorPlot, selectorList);
-    setTabOrder(selectorList, selectorIntervalsField);
+    setTabOrder(selectorList, noiseFormsBox);
+    setTabOrder(noiseFormsBox, selectorIntervalsField);
     setTabOrder(selectorIntervalsField, selectorTable);
     setTabOrder(selectorTable, plotChooser);
 
@@ -389,6 +390,11 @@ QWidget *StudyWindow::buildSelectorSection()
                                    2 * selectorList->frameWidth());
     selectorList->setAccessibleName(QStringLiteral("Selectors"));
     connect(selectorList, &QListWidget::itemChanged, this, &StudyWindow::recomputeSelectors);
+    noiseFormsBox = new QCheckBox(QStringLiteral("Also b&y noise"), section);
+    noiseFormsBox->setToolTip(
+        QStringLiteral("Judge each ticked selector that weighs the unit roundoff also with the"
+                       " noise measured at x in its place (dashed, \"(noise)\")"));
+    connect(noiseFormsBox, &QCheckBox::toggled, this, &StudyWindow::recomputeSelectors);
     selectorIntervalsField = new QLineEdit(QString::number(kSelectorIntervals), section);
     selectorIntervalsField->setAccessibleName(QStringLiteral("Intervals along x"));
     selectorIntervalsField->setToolTip(kSelectorIntervalsTip);
@@ -428,7 +434,8 @@ QWidget *StudyWindow::buildSelectorSection()
         selectorTable->horizontalHeader()->sizeHint().height() + 2 * selectorTable->frameWidth();
     const int rowHeight = selectorTable->verticalHeader()->defaultSectionSize();
     selectorTable->setMinimumHeight(chrome + 3 * rowHeight);
-    selectorTable->setMaximumHeight(chrome + rowHeight * int(all.size()));
+    selectorTable->setMaximumHeight(chrome +
+                                    rowHeight * int(all.size() + noiseAwareSelectors().size()));
     selectorList->setMinimumHeight(3 * selectorList->sizeHintForRow(0) +
                                    2 * selectorList->frameWidth());
     auto *copy = new QAction(QStringLiteral("&Copy"), selectorTable);
@@ -444,12 +451,14 @@ QWidget *StudyWindow::buildSelectorSection()
         label->setBuddy(buddy);
         return label;
     };
-    choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 2);
-    choose->addWidget(selectorList, 1, 0, 1, 2);
+    choose->addWidget(caption(QStringLiteral("S&electors:"), selectorList), 0, 0, 1, 3);
+    choose->addWidget(selectorList, 1, 0, 1, 3);
     choose->addWidget(caption(QStringLiteral("N alon&g x:"), selectorIntervalsField), 2, 0);
     choose->addWidget(selectorIntervalsField, 2, 1);
+    // The noise switch beside the N field, lower than it: no height added.
+    choose->addWidget(noiseFormsBox, 2, 2);
     choose->addWidget(caption(QStringLiteral("&Judge:"), judgeBox), 3, 0);
-    choose->addWidget(judgeBox, 3, 1);
+    choose->addWidget(judgeBox, 3, 1, 1, 2);
     // The caption right above its list, the N field and the judged curve
     // under it; spare height goes below them.
     choose->setRowStretch(4, 1);
@@ -542,6 +551,12 @@ void StudyWindow::start()
     const auto all = stepSelectors();
     for (const int row : checkedIds(selectorList))
         job.selectors.push_back(&all[std::size_t(row)]);
+    if (noiseFormsBox->isChecked()) {
+        const std::size_t ticked = job.selectors.size();
+        for (std::size_t s = 0; s < ticked; ++s)
+            if (const StepSelector *noise = noiseFormOf(*job.selectors[s]))
+                job.selectors.push_back(noise);
+    }
     // A bad N keeps the selectors' last study.
     job.judge = bool(n);
     job.selectorIntervals = n.value_or(0);

@@ -159,6 +159,9 @@ class StudyWindow : public QWidget
     QCheckBox *relativeBox, *modelsBox;
     QPushButton *keepButton, *clearKeptButton;
     QListWidget *selectorList;
+    // Each ticked selector that takes the unit roundoff judged also in its
+    // measured-noise form.
+    QCheckBox *noiseFormsBox;
     QLineEdit *selectorIntervalsField;
     // Which computed curve the selectors are judged on: "automatic" (the
     // first in binary64, else in the most precise format below binary128)
