@@ -441,7 +441,9 @@ Studies (with --sweep-h X, or instead of it --along-x):
                                             formulaNames(1, true) + "; for f'' " +
                                             formulaNames(2, true)) +
            wrapped("  --precision L  ", "comma-separated precisions: " + precisionNames(true)) +
-           R"(  --relative     relative errors |D - g|/|g|
+           R"(  --seed N       the realisation of the function's noise terms, noise(s)
+                 and unoise(s): the same N, the same values (default 0)
+  --relative     relative errors |D - g|/|g|
   --along-x X0 X1 N  the errors at the N + 1 grid points of [X0, X1]
                  (N from 1 to 2147483647), one line per x as it is computed
   --h H          ... with mesh width H
