@@ -30,7 +30,8 @@ TEST(FunctionHelp, TooltipAndHelpNameEveryFunction)
     const std::string tooltip = controls.functionBox->toolTip().toStdString();
     EXPECT_EQ(tooltip, "A listed function or an expression in x with sin cos tan atan asin acos "
                        "sinh cosh tanh asinh acosh atanh exp expm1 log log1p log2 log10 sqrt "
-                       "cbrt abs erf erfc gamma lgamma; of two arguments: pow hypot min max\n"
+                       "cbrt abs erf erfc gamma lgamma noise unoise; of two arguments: pow "
+                       "hypot min max round\n"
                        "(Functions… lists them)");
 
     ASSERT_EQ(openHelp(), nullptr);

@@ -446,7 +446,9 @@ Studies (with --sweep-h X, or instead of it --along-x):
                  most 15 points), weights by Fornberg's algorithm; repeatable,
                  its curves after the formulas'
 )" +
-           R"(  --relative     relative errors |D - g|/|g|
+           R"(  --seed N       the realisation of the function's noise terms, noise(s)
+                 and unoise(s): the same N, the same values (default 0)
+  --relative     relative errors |D - g|/|g|
   --along-x X0 X1 N  the errors at the N + 1 grid points of [X0, X1]
                  (N from 1 to 2147483647), one line per x as it is computed
   --h H          ... with mesh width H

@@ -1,10 +1,33 @@
 #include "batch/StudyOptions.h"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
 #include <utility>
+
+namespace {
+// A seed's digits as a number, or nothing: "42" gives 42; "-1", "1e3", "x"
+// and numbers beyond 32 bits give nothing.
+std::optional<unsigned> seedOf(const std::string &text)
+{
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const unsigned long long value = std::stoull(text);
+    if (value > std::numeric_limits<unsigned>::max())
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+} // namespace
+
+unsigned studySeed(const StudyOptions &study)
+{
+    return study.seed ? seedOf(*study.seed).value_or(0) : 0;
+}
 
 bool StudyOptions::choosesExperiments() const
 {
-    return function || derivative || formulas || precisions || relative || summary ||
+    return function || derivative || formulas || precisions || seed || relative || summary ||
            noiseEstimate || !stencils.empty();
 }
 
@@ -19,7 +42,8 @@ int studyOptionValues(std::string_view name)
         name == "--noise-estimate")
         return 0;
     if (name == "--function" || name == "--derivative" || name == "--formula" ||
-        name == "--precision" || name == "--h" || name == "--selectors" || name == "--stencil")
+        name == "--precision" || name == "--h" || name == "--selectors" || name == "--stencil" ||
+        name == "--seed")
         return 1;
     if (name == "--along-x")
         return 3;
@@ -45,15 +69,14 @@ std::string takeStudyOption(StudyOptions &study, std::string_view name,
             return "option '" + std::string(name) + "' needs a value";
         if (name == "--derivative" && value != "1" && value != "2")
             return "option '--derivative' needs 1 or 2, not '" + value + "'";
-        if (name == "--stencil") {
-            study.stencils.push_back(std::move(value));
-            return {};
-        }
+        name == "--precision" || name == "--h" || name == "--selectors" || name == "--stencil" ||
+        name == "--seed")
         std::optional<std::string> &slot = name == "--function"     ? study.function
                                            : name == "--derivative" ? study.derivative
                                            : name == "--formula"    ? study.formulas
                                            : name == "--precision"  ? study.precisions
                                            : name == "--selectors"  ? study.selectors
+                                           : name == "--seed"       ? study.seed
                                                                     : study.h;
         slot = std::move(value);
     }

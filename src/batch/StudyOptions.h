@@ -15,6 +15,7 @@ struct StudyOptions
     std::optional<std::string> derivative; // --derivative 1|2
     std::optional<std::string> formulas;   // --formula LIST
     std::optional<std::string> precisions; // --precision LIST
+    std::optional<std::string> seed;       // --seed N: the function's noise
     bool relative = false;                 // --relative
     bool summary = false;                  // --summary
     bool list = false;                     // --list
@@ -43,6 +44,9 @@ int studyOptionValues(std::string_view name);
 // an error text, or empty.
 std::string takeStudyOption(StudyOptions &study, std::string_view name,
                             std::vector<std::string> values);
+
+// The --seed's number: 0 without one; a whole number 0 to 4294967295.
+unsigned studySeed(const StudyOptions &study);
 
 // What does not go together, once all options are read: the first problem,
 // or empty. `sweepH`: --sweep-h is given; `runOutputs`: the first of the

@@ -440,7 +440,7 @@ ChosenNames chosenNames(const StudyOptions &options)
     if (!function)
         throw BadOption{"bad expression " + quotedExpression(functionText) + ": " +
                         function.error().message};
-    ChosenNames names{*function, derivative, {}, {}};
+    ChosenNames names{function->withSeed(studySeed(options)), derivative, {}, {}};
     for (const std::string &name :
          splitList(options.precisions.value_or(std::string(kDefaultPrecision)))) {
         const auto precision = precisionByName(name);

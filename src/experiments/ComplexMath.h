@@ -289,6 +289,24 @@ template <typename A> struct ComplexMath
     Value lgamma(Value) { return refuse("lgamma"); }
     Value min(Value, Value) { return refuse("min"); }
     Value max(Value, Value) { return refuse("max"); }
+    // The noise is real: it moves the real part only, of the size the real
+    // part of s gives it (the imaginary step sees none of it).
+    NoisePoint noisePoint;
+    Value noise(Value s, NoiseKind kind, int term)
+    {
+        return checked({r(s.re * static_cast<W>(noisePoint.deviate(kind, term))), 0});
+    }
+    Value roundRelative(Value f, Value s)
+    {
+        if (!(s.re > 0))
+            failed = true;
+        if constexpr (std::is_same_v<W, __float128>)
+            return checked({roundToRelativeGrid(f.re, s.re), f.im});
+        else
+            return checked({r(static_cast<W>(roundToRelativeGrid(static_cast<long double>(f.re),
+                                                                 static_cast<long double>(s.re)))),
+                            f.im});
+    }
 
   private:
     Value logToBase(Value a, int base)

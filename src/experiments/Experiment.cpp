@@ -58,12 +58,9 @@ bool storedValue(const FunctionImpl &f, typename A::Store x, typename A::Store &
             return true;
         }
     }
-    const long double noise =
-        f.builtIn == BuiltIn::NoisySin ? kNoiseAmplitude * noiseOfBits(valueBits(x)) : 0.0L;
     WideMath<Wide> m;
-    Wide v = functionValue(f, static_cast<Wide>(x), m);
-    if (noise != 0)
-        v = m.add(v, static_cast<Wide>(noise));
+    m.noisePoint = NoisePoint::at(valueBits(x), f.seed);
+    const Wide v = functionValue(f, static_cast<Wide>(x), m);
     if (m.failed)
         return false;
     out = A::toStore(v);
@@ -121,6 +118,7 @@ bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
     typename A::Work d;
     if (formula.kind == FormulaKind::ComplexStep) {
         ComplexMath<A> m;
+        m.noisePoint = NoisePoint::at(valueBits(x), f.seed);
         const Cx<A> z{static_cast<typename A::Work>(x), hn.v};
         const Cx<A> w = functionValue(f, z, m);
         if (m.failed)

@@ -22,16 +22,17 @@ struct Token
 
 // The table of function names; a new function is a new row.
 constexpr FunctionName kFunctions[] = {
-    {"sin", 1, Op::Sin},     {"cos", 1, Op::Cos},       {"tan", 1, Op::Tan},
-    {"atan", 1, Op::Atan},   {"asin", 1, Op::Asin},     {"acos", 1, Op::Acos},
-    {"sinh", 1, Op::Sinh},   {"cosh", 1, Op::Cosh},     {"tanh", 1, Op::Tanh},
-    {"asinh", 1, Op::Asinh}, {"acosh", 1, Op::Acosh},   {"atanh", 1, Op::Atanh},
-    {"exp", 1, Op::Exp},     {"expm1", 1, Op::Expm1},   {"log", 1, Op::Log},
-    {"log1p", 1, Op::Log1p}, {"log2", 1, Op::Log2},     {"log10", 1, Op::Log10},
-    {"sqrt", 1, Op::Sqrt},   {"cbrt", 1, Op::Cbrt},     {"pow", 2, Op::Pow},
-    {"hypot", 2, Op::Hypot}, {"abs", 1, Op::Abs},       {"min", 2, Op::Min},
-    {"max", 2, Op::Max},     {"erf", 1, Op::Erf},       {"erfc", 1, Op::Erfc},
-    {"gamma", 1, Op::Gamma}, {"lgamma", 1, Op::Lgamma},
+    {"sin", 1, Op::Sin},       {"cos", 1, Op::Cos},       {"tan", 1, Op::Tan},
+    {"atan", 1, Op::Atan},     {"asin", 1, Op::Asin},     {"acos", 1, Op::Acos},
+    {"sinh", 1, Op::Sinh},     {"cosh", 1, Op::Cosh},     {"tanh", 1, Op::Tanh},
+    {"asinh", 1, Op::Asinh},   {"acosh", 1, Op::Acosh},   {"atanh", 1, Op::Atanh},
+    {"exp", 1, Op::Exp},       {"expm1", 1, Op::Expm1},   {"log", 1, Op::Log},
+    {"log1p", 1, Op::Log1p},   {"log2", 1, Op::Log2},     {"log10", 1, Op::Log10},
+    {"sqrt", 1, Op::Sqrt},     {"cbrt", 1, Op::Cbrt},     {"pow", 2, Op::Pow},
+    {"hypot", 2, Op::Hypot},   {"abs", 1, Op::Abs},       {"min", 2, Op::Min},
+    {"max", 2, Op::Max},       {"erf", 1, Op::Erf},       {"erfc", 1, Op::Erfc},
+    {"gamma", 1, Op::Gamma},   {"lgamma", 1, Op::Lgamma}, {"noise", 1, Op::Noise},
+    {"unoise", 1, Op::Unoise}, {"round", 2, Op::Round},
 };
 
 bool isLetter(char c)
@@ -429,6 +430,8 @@ class Parser
             closeParenthesis();
             if (function->op == Op::Pow)
                 emitPower(lastStart);
+            else if (function->op == Op::Noise || function->op == Op::Unoise)
+                emit(function->op, noiseTerms_++);
             else
                 emit(function->op, 0, 1 - function->arguments);
         }
@@ -510,6 +513,8 @@ class Parser
     Tape tape_;
     int height_ = 0;
     int nesting_ = 0;
+    // The noise terms so far, each numbered for its own stream of numbers.
+    int noiseTerms_ = 0;
 };
 } // namespace
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "experiments/EnumCount.h"
 #include "experiments/Expected.h"
 
 // A typed expression compiled to a postfix program (a tape): each
@@ -54,7 +57,14 @@ enum class Op {
     Lgamma,
     Hypot, // hypot(a, b) = sqrt(a^2 + b^2)
     Min,
-    Max
+    Max,
+    // Pseudo-random terms of standard deviation a (index: the term's number
+    // in the expression, so that two terms are independent): normal,
+    // uniform on [-a sqrt 3, a sqrt 3].
+    Noise,
+    Unoise,
+    // round(a, b): a rounded to the nearest multiple of b 2^floor(log2 |a|).
+    Round
 };
 
 struct Instruction
@@ -127,6 +137,56 @@ constexpr int kMaxNesting = 1000;
 // "Expression longer than 65536 characters" (at position 65537),
 // "Empty expression".
 Expected<Tape, ParseError> compileExpression(std::string_view text);
+
+// The kinds of the expressions' noise terms.
+enum class NoiseKind { Normal, Uniform };
+
+// splitmix64's finaliser: 64 well-mixed bits from 64.
+inline std::uint64_t mixBits(std::uint64_t z)
+{
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The noise of one point: a function of the bits of x as the precision
+// stores it and of the function's seed only, so that the same x gives the
+// same values in every run and every build, and another seed another
+// realisation. deviate(kind, term) is a number of mean 0 and standard
+// deviation 1 for each noise term of the expression, computed in extended
+// whatever the arithmetic: the uniform one from 53 random bits, the normal
+// one by Box and Muller's transform of two such. With seed 0 the first
+// uniform term is sqrt 3 times the number noisy-sin has always drawn from
+// the bits of x (noiseOfBits).
+struct NoisePoint
+{
+    std::uint64_t key = 0;
+
+    static NoisePoint at(std::uint64_t valueBits, std::uint64_t seed)
+    {
+        return {valueBits ^ (seed * 0x9E3779B97F4A7C15ull)};
+    }
+    // A number in [0, 1) on a grid of 2^-53, from the stream's own bits.
+    long double unit(std::uint64_t stream) const
+    {
+        const std::uint64_t bits = mixBits(key + stream * 0xD1B54A32D192ED03ull);
+        return static_cast<long double>(bits >> 11) * 0x1p-53L;
+    }
+    long double deviate(NoiseKind kind, int term) const
+    {
+        const std::uint64_t stream = 2 * static_cast<std::uint64_t>(term);
+        switch (kind) {
+        case NoiseKind::Uniform:
+            return std::sqrt(3.0L) * (2 * unit(stream) - 1);
+        case NoiseKind::Normal:
+            // 1 - unit is in (0, 1]: its logarithm is finite.
+            return std::sqrt(-2 * std::log(1 - unit(stream))) *
+                   std::cos(6.283185307179586476925286766559L * unit(stream + 1));
+        }
+        unnamedEnumValue("noise kind");
+    }
+};
 
 // The value stack of a small tape of plain numbers: on the machine stack,
 // so that an evaluation allocates nothing.
@@ -273,6 +333,16 @@ typename Math::Value runTapeOn(const Tape &tape, const typename Math::Value &x, 
         case Op::Max:
             applyToTopTwo(stack, [&](const Value &a, const Value &b) { return math.max(a, b); });
             break;
+        case Op::Noise:
+            stack.back() = math.noise(stack.back(), NoiseKind::Normal, in.index);
+            break;
+        case Op::Unoise:
+            stack.back() = math.noise(stack.back(), NoiseKind::Uniform, in.index);
+            break;
+        case Op::Round:
+            applyToTopTwo(stack,
+                          [&](const Value &a, const Value &b) { return math.roundRelative(a, b); });
+            break;
         }
     }
     return std::move(stack.back());
@@ -281,7 +351,8 @@ typename Math::Value runTapeOn(const Tape &tape, const typename Math::Value &x, 
 // Runs the tape with the value x. Math provides the value type and the
 // operations: constant(TapeConstant), add, sub, mul, div, neg, pow, powInt,
 // powRational, one of each function name's (atan, ..., lgamma, hypot, min,
-// max) and sin, cos, tan, exp, log, sqrt, abs. A fault is recorded by Math itself
+// max) and sin, cos, tan, exp, log, sqrt, abs, noise(s, kind, term) and
+// roundRelative(f, s). A fault is recorded by Math itself
 // (domain, zero divisor, overflow); the evaluator just carries on.
 template <typename Math>
 typename Math::Value runTape(const Tape &tape, const typename Math::Value &x, Math &math)

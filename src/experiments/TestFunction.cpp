@@ -28,9 +28,10 @@ const BuiltInRow kRows[] = {
     {{"abs-cube", "|x|^3", "abs(x)^3"}, BuiltIn::AbsCube},
     {{"runge", "1/(1+25x^2)", "1/(1+25*x^2)"}, BuiltIn::Runge},
     {{"ln", "ln x", "log(x)"}, BuiltIn::Ln},
-    // The noise stands for round-off in a real function: its exact
-    // derivatives are those of sin x.
-    {{"noisy-sin", "sin x + 1E-10 noise", "sin(x)"}, BuiltIn::NoisySin},
+    // The noise stands for round-off in a real function: uniform on
+    // [-1E-10, 1E-10] (a deviation of 1E-10/sqrt 3); its exact derivatives
+    // are those of sin x.
+    {{"noisy-sin", "sin x + 1E-10 noise", "sin(x) + unoise(1E-10/sqrt(3))"}, BuiltIn::None},
     // The classic test set of the step selectors' papers (Stepleman and
     // Winarsky; Gill, Murray, Saunders and Wright; Mathur), taken there at
     // x = 1, atan at x = 1/2.
@@ -529,6 +530,15 @@ class SeriesMath
     Series abs(const Series &a) const { return select(a, neg(a), true); }
     Series min(const Series &a, const Series &b) const { return select(a, b, false); }
     Series max(const Series &a, const Series &b) const { return select(a, b, true); }
+    // The smooth part is the reference: a noise term is 0, round(f, s) is f
+    // (for a grid of positive size, as the arithmetics have it).
+    Series noise(const Series &, NoiseKind, int) const { return zero(); }
+    Series roundRelative(const Series &f, const Series &s)
+    {
+        if (mpfr_sgn(at(s, 0)) <= 0)
+            failed = true;
+        return f;
+    }
 
   private:
     // The order of the first nonzero coefficient among those known (below
@@ -768,6 +778,18 @@ const std::string &TestFunction::caption() const
     return impl_->caption;
 }
 
+TestFunction TestFunction::withSeed(unsigned seed) const
+{
+    auto impl = std::make_shared<FunctionImpl>(*impl_);
+    impl->seed = seed;
+    return TestFunction(std::move(impl));
+}
+
+unsigned TestFunction::seed() const
+{
+    return impl_->seed;
+}
+
 bool TestFunction::isMainWindowSine() const
 {
     return impl_->builtIn == BuiltIn::Sin;
@@ -867,6 +889,9 @@ const char *withoutComplexForm(Op op)
     case Op::Log10:
     case Op::Cbrt:
     case Op::Hypot:
+    case Op::Noise:
+    case Op::Unoise:
+    case Op::Round:
         return nullptr;
     }
     unnamedEnumValue("operation");
@@ -919,6 +944,10 @@ std::string expressionHelp()
            "+ - * / ^, parentheses and the functions " +
            expressionFunctionsText() +
            ", the arguments separated by a comma: pow(x, 2.5), hypot(x, 1).\n\n"
+           "noise(s) is normal noise of standard deviation s, unoise(s) uniform noise of "
+           "standard deviation s (on [-s*sqrt(3), s*sqrt(3)]), round(f, s) is f rounded to "
+           "s-relative digits (the nearest multiple of s*2^floor(log2 |f|)): each the same "
+           "for the same x and seed; the exact derivatives leave the noise out.\n\n"
            "x^(p/q) with a fraction whose lowest terms have an odd q is the real power: "
            "x^(1/3) is the cube root for x < 0 too; any other power of a negative base has "
            "no real value.\n\n"

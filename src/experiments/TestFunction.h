@@ -26,6 +26,16 @@
 // real power, for a negative x too (x^(1/3) is cbrt(x)). Names are case
 // sensitive; blanks are ignored.
 //
+// Noise: noise(s) is a normal term of standard deviation s, unoise(s) a
+// uniform one of standard deviation s (on [-s sqrt 3, s sqrt 3]), round(f, s)
+// is f rounded to the nearest multiple of s 2^floor(log2 |f|) (a solver that
+// returns s-relative digits; s <= 0 is a fault). s may depend on x:
+// noise(1e-8*abs(x)) is relative noise. A term's value at x depends only on
+// the bits of x as the precision stores it, the function's seed and the
+// term's place in the expression, in every arithmetic (the complex step
+// adds it to the real part only, and rounds the real part only). The exact
+// derivatives are those of the smooth part: noise(s) is 0, round(f, s) is f.
+//
 // The exact derivatives exist where the automatic differentiation finds
 // them: not at a kink (abs, min, max where the two sides first differ in a
 // derivative of odd order, which is the first one missing: |x| at 0 has no
@@ -59,6 +69,10 @@ class TestFunction
     const std::string &caption() const;
     // True for the built-in sin, the main window's function.
     bool isMainWindowSine() const;
+    // A copy whose noise terms draw the realisation `seed` (0 by default):
+    // the same seed, the same values at every x; another seed, others.
+    TestFunction withSeed(unsigned seed) const;
+    unsigned seed() const;
 
     // f(x), f'(x), ..., f^(maxOrder)(x) at the Double x, each rounded to
     // extended once; empty where f or a derivative does not exist at x

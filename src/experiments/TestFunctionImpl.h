@@ -8,7 +8,8 @@
 #include "experiments/TestFunction.h"
 
 // The built-in functions. Their values come from compiled code
-// (builtInValue), their exact derivatives from the row's expression.
+// (builtInValue), their exact derivatives from the row's expression. A row
+// of None (noisy-sin) is its expression, values and derivatives.
 enum class BuiltIn {
     None,
     Sin,
@@ -18,7 +19,6 @@ enum class BuiltIn {
     AbsCube,
     Runge,
     Ln,
-    NoisySin,
     Atan,
     Sqrt,
     Exp4x,
@@ -34,24 +34,18 @@ struct FunctionImpl
     BuiltIn builtIn = BuiltIn::None;
     // The typed expression, or the row's expression of a built-in.
     Tape tape;
+    // The realisation of the expression's noise terms (TestFunction::withSeed).
+    unsigned seed = 0;
 };
-
-// The amplitude of noisy-sin's noise.
-constexpr long double kNoiseAmplitude = 1E-10L;
 
 // A number in [-1, 1] from 64 bits, through splitmix64's finaliser: the
 // same bits give the same number on every run.
 inline long double noiseOfBits(std::uint64_t bits)
 {
-    std::uint64_t z = bits + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<long double>(z >> 11) * 0x1p-52L - 1;
+    return static_cast<long double>(mixBits(bits) >> 11) * 0x1p-52L - 1;
 }
 
-// f(x) of a built-in in the arithmetic of Math (without noisy-sin's noise,
-// which the engine adds from the bits of the stored x).
+// f(x) of a built-in in the arithmetic of Math.
 template <typename Math>
 typename Math::Value builtInValue(BuiltIn id, const typename Math::Value &x, Math &m)
 {
@@ -71,7 +65,6 @@ typename Math::Value builtInValue(BuiltIn id, const typename Math::Value &x, Mat
     case BuiltIn::Ln:
         return m.log(x);
     case BuiltIn::Sin:
-    case BuiltIn::NoisySin:
         return m.sin(x);
     case BuiltIn::Atan:
         return m.atan(x);

@@ -242,11 +242,60 @@ inline __float128 wideHypot(__float128 a, __float128 b)
     return hypotq(a, b);
 }
 
+#if !__has_include(<quadmath.h>)
+// The two binary128 functions of the grid rounding, beside Quad.h's.
+extern "C" {
+int ilogbq(__float128);
+__float128 rintq(__float128);
+}
+#endif
+
+inline int wideIlogb(long double v)
+{
+    return std::ilogb(v);
+}
+inline int wideIlogb(__float128 v)
+{
+    return ilogbq(v);
+}
+inline long double wideLdexp(long double v, int e)
+{
+    return std::ldexp(v, e);
+}
+inline __float128 wideLdexp(__float128 v, int e)
+{
+    return ldexpq(v, e);
+}
+inline long double wideRint(long double v)
+{
+    return std::nearbyint(v);
+}
+inline __float128 wideRint(__float128 v)
+{
+    return rintq(v);
+}
+
+// f rounded to the nearest multiple of s 2^floor(log2 |f|), ties to even:
+// the digits of a solver that returns s-relative accuracy, e.g. 0.7 with
+// s = 2^-4 gives 0.6875 (the grid 2^-5 between 0.5 and 1). 0 stays 0, and so
+// does a value whose grid is below the type's range. s > 0.
+template <typename T> T roundToRelativeGrid(T f, T s)
+{
+    if (f == 0 || !isFiniteValue(f))
+        return f;
+    const T grid = wideLdexp(s, wideIlogb(f));
+    if (grid == 0)
+        return f;
+    return wideRint(f / grid) * grid;
+}
+
 // Real arithmetic in long double or __float128.
 template <typename T> struct WideMath
 {
     using Value = T;
     bool failed = false;
+    // The point whose noise the noise terms draw.
+    NoisePoint noisePoint;
 
     T checked(T v)
     {
@@ -332,6 +381,17 @@ template <typename T> struct WideMath
     T hypot(T a, T b) { return checked(wideHypot(a, b)); }
     T min(T a, T b) { return b < a ? b : a; }
     T max(T a, T b) { return a < b ? b : a; }
+    T noise(T s, NoiseKind kind, int term)
+    {
+        return checked(s * static_cast<T>(noisePoint.deviate(kind, term)));
+    }
+    // A grid of no positive size is a fault.
+    T roundRelative(T f, T s)
+    {
+        if (!(s > 0))
+            failed = true;
+        return checked(roundToRelativeGrid(f, s));
+    }
 };
 
 // a^n for a whole n by repeated squaring in Math's own operations (each
