@@ -69,8 +69,12 @@ std::string takeStudyOption(StudyOptions &study, std::string_view name,
             return "option '" + std::string(name) + "' needs a value";
         if (name == "--derivative" && value != "1" && value != "2")
             return "option '--derivative' needs 1 or 2, not '" + value + "'";
-        name == "--precision" || name == "--h" || name == "--selectors" || name == "--stencil" ||
-        name == "--seed")
+        if (name == "--stencil") {
+            study.stencils.push_back(std::move(value));
+            return {};
+        }
+        if (name == "--seed" && !seedOf(value))
+            return "option '--seed' needs a whole number from 0 to 4294967295, not '" + value + "'";
         std::optional<std::string> &slot = name == "--function"     ? study.function
                                            : name == "--derivative" ? study.derivative
                                            : name == "--formula"    ? study.formulas
