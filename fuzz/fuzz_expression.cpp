@@ -360,6 +360,35 @@ template <typename T> struct PlainMath
     T log(T a) const { return std::log(a); }
     T sqrt(T a) const { return std::sqrt(a); }
     T abs(T a) const { return std::fabs(a); }
+    T powRational(T a, int p, int q) const
+    {
+        return std::pow(a, static_cast<T>(p) / static_cast<T>(q));
+    }
+    T atan(T a) const { return std::atan(a); }
+    T asin(T a) const { return std::asin(a); }
+    T acos(T a) const { return std::acos(a); }
+    T sinh(T a) const { return std::sinh(a); }
+    T cosh(T a) const { return std::cosh(a); }
+    T tanh(T a) const { return std::tanh(a); }
+    T asinh(T a) const { return std::asinh(a); }
+    T acosh(T a) const { return std::acosh(a); }
+    T atanh(T a) const { return std::atanh(a); }
+    T expm1(T a) const { return std::expm1(a); }
+    T log1p(T a) const { return std::log1p(a); }
+    T log2(T a) const { return std::log2(a); }
+    T log10(T a) const { return std::log10(a); }
+    T cbrt(T a) const { return std::cbrt(a); }
+    T erf(T a) const { return std::erf(a); }
+    T erfc(T a) const { return std::erfc(a); }
+    T gamma(T a) const { return std::tgamma(a); }
+    T lgamma(T a) const { return std::lgamma(a); }
+    T hypot(T a, T b) const { return std::hypot(a, b); }
+    T min(T a, T b) const { return std::fmin(a, b); }
+    T max(T a, T b) const { return std::fmax(a, b); }
+    // The fuzzer checks the evaluator's stack discipline, not the noise's
+    // law: a noise term is its size, a rounding the value.
+    T noise(T s, NoiseKind, int) const { return s; }
+    T roundRelative(T a, T) const { return a; }
 };
 
 // A value stack that fails the property when the evaluator takes a value
