@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <numeric>
 #include <set>
 #include <string>
 
@@ -77,7 +78,7 @@ std::string boxShownBy(const std::function<void()> &command)
 std::string knownNames()
 {
     return "first-picture, orders, precisions, complex-step, second-derivative, along-x, "
-           "step-selectors";
+           "noise, step-selectors";
 }
 
 struct BatchOutcome
@@ -279,6 +280,44 @@ TEST(Lessons, AlongXDipsWhereTheThirdDerivativeVanishes)
 // present study, its caption shown; the main window opens one by name as
 // the command line's --lesson does, and an unknown name is named in the
 // error box with the known ones.
+// Noise of deviation s in f: the best h of the forward difference grows as
+// s^(1/2) over the present curve and the kept ones (s = 1E-13 ... 1E-4),
+// each noisy curve's slope is still the order, and the noise measured at x
+// is within a factor 2 of s.
+TEST(Lessons, NoiseMovesTheBestHAsRootS)
+{
+    const StudyFile study = lessonStudy("noise");
+    ASSERT_EQ(study.kept.size(), 4u);
+    std::vector<double> logS, logH;
+    const double deviations[] = {1E-13, 1E-10, 1E-7, 1E-4};
+    std::vector<StudyChoice> noisy(study.kept.begin() + 1, study.kept.end());
+    noisy.push_back(study.choice);
+    for (std::size_t k = 0; k < noisy.size(); ++k) {
+        SCOPED_TRACE(noisy[k].function);
+        const StudyCurves curves = computeStudy(*TestFunction::parse(noisy[k].function), noisy[k]);
+        const CurveFigures &figures = figuresOf(curves, "forward/binary64");
+        ASSERT_TRUE(figures.slope);
+        EXPECT_NEAR(figures.slope->slope, 1, 0.1);
+        ASSERT_TRUE(curves.noise.front().noise);
+        EXPECT_GT(*curves.noise.front().noise, deviations[k] / 2);
+        EXPECT_LT(*curves.noise.front().noise, deviations[k] * 2);
+        logS.push_back(std::log10(deviations[k]));
+        logH.push_back(std::log10(figures.best.h));
+    }
+    // The least-squares slope of log best h against log s.
+    const double meanS = std::accumulate(logS.begin(), logS.end(), 0.0) / double(logS.size());
+    const double meanH = std::accumulate(logH.begin(), logH.end(), 0.0) / double(logH.size());
+    double sxy = 0, sxx = 0;
+    for (std::size_t k = 0; k < logS.size(); ++k) {
+        sxy += (logS[k] - meanS) * (logH[k] - meanH);
+        sxx += (logS[k] - meanS) * (logS[k] - meanS);
+    }
+    EXPECT_NEAR(sxy / sxx, 0.5, 0.1);
+    // Without noise the best h is near sqrt(eps), below every noisy one.
+    const StudyCurves smooth = computeStudy(*TestFunction::parse("sin"), study.kept.front());
+    EXPECT_LT(figuresOf(smooth, "forward/binary64").best.h, std::pow(10.0, logH.front()));
+}
+
 TEST(Lessons, OpenInTheWindow)
 {
     StudyWindow window(1, 1E-3, 0, 10, '.');

@@ -17,13 +17,14 @@ struct Lesson
 };
 
 // Every lesson, in the order the menu lists them.
-inline constexpr std::array<Lesson, 7> kLessons{{
+inline constexpr std::array<Lesson, 8> kLessons{{
     {"first-picture", "First Picture: Forward Difference of exp"},
     {"orders", "Orders: Slopes 1, 2, 4 and 6"},
     {"precisions", "Precisions: the Floor Falls with \u03b5"},
     {"complex-step", "Complex Step: No Round-off Floor"},
     {"second-derivative", "Second Derivative: Three-Point f\u2033"},
     {"along-x", "Along x: Where f\u2034 Vanishes"},
+    {"noise", "Noise: the Best h Grows as \u221as"},
     {"step-selectors", "Step Selectors Judged Along x"},
 }};
 

@@ -6,6 +6,7 @@
 
 #include "compute/DifferenceRun.h"
 #include "compute/MainWindowSine.h"
+#include "experiments/NoiseEstimate.h"
 
 namespace {
 // A model value rounded to Double; empty where it does not exist or lies
@@ -164,9 +165,21 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
 
     figures.fitHigh = kFitLargestH;
     figures.fitLow = INFINITY;
+    // Where f's values are noisier than their rounding (a simulation, a
+    // noise term), the measured noise sets the floor the fit keeps clear of:
+    // (sum |w_i|) s / h^d for a stencil formula's absolute error.
+    const Formula &formula = *experiment.formula;
+    std::optional<double> noise;
+    if (formula.kind == FormulaKind::Stencil && !experiment.relative)
+        noise = estimateNoise(experiment, x).noise;
+    const auto roundOff = [&](double h) {
+        const double model = terms.completeRoundOff(h);
+        return noise ? std::max(model,
+                                formula.absWeightSum * *noise / std::pow(h, formula.derivative))
+                     : model;
+    };
     for (const CurvePoint &point : curve.points) {
-        if (point.at <= kFitLargestH &&
-            terms.truncation(point.at) >= 10 * terms.completeRoundOff(point.at)) {
+        if (point.at <= kFitLargestH && terms.truncation(point.at) >= 10 * roundOff(point.at)) {
             figures.fitLow = point.at;
             break;
         }
