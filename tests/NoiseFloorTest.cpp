@@ -36,14 +36,14 @@ TEST(NoiseFloor, DrawnWhereTheNoiseSetsTheFloor)
     const Figure figure = studyHFigure(noisy, {}, std::nullopt, '.');
     const FigureCurve *floor = noiseFloorCurve(figure);
     ASSERT_NE(floor, nullptr);
-    // Within a factor 2 of the measured errors where round-off rules (the
-    // smallest h, where the error is the noise's), taking the median.
+    // Within a factor 2 of the measured errors where the noise rules (the
+    // smallest h), taking the median.
     std::vector<double> ratios;
     const std::vector<CurvePoint> &errors = noisy.overH.front().points;
     for (std::size_t k = 0; k < 15; ++k)
         ratios.push_back(errors[k].error / floor->points[k].error);
     std::sort(ratios.begin(), ratios.end());
-    EXPECT_GT(ratios[ratios.size() / 2], 0.25);
+    EXPECT_GT(ratios[ratios.size() / 2], 0.5);
     EXPECT_LT(ratios[ratios.size() / 2], 2.0);
     const std::string readout = studyReadout(figure, 0, '.');
     EXPECT_NE(readout.find("; noise binary64 "), std::string::npos) << readout;

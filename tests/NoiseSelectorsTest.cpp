@@ -20,9 +20,10 @@ namespace {
 // noisy-sin (sin x plus uniform noise of 1E-10) along [0.1, 6.2] at 201
 // points, the selectors' summary.
 std::vector<SelectorSummary> noisySinSummary(const char *formula,
-                                             const std::vector<const StepSelector *> &selectors)
+                                             const std::vector<const StepSelector *> &selectors,
+                                             const char *function = "noisy-sin")
 {
-    const Experiment e = experimentOf("noisy-sin", formula);
+    const Experiment e = experimentOf(function, formula);
     return summarizeSelectors(judgeSelectorsAlongX(e, 0.1, 6.2, 200, selectors), selectors);
 }
 
@@ -49,26 +50,31 @@ TEST(NoiseSelectors, MeasuredNoiseHalvesTheMedianRatioOnNoisySin)
         {"gill-murray-saunders-wright", "forward"},
         {"mathur", "forward"},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(std::string(row.selector) + " " + row.formula);
-        const StepSelector &unit = selector(row.selector);
-        ASSERT_EQ(unit.level, ErrorLevel::UnitRoundoff);
-        const StepSelector *noise = noiseFormOf(unit);
-        ASSERT_NE(noise, nullptr);
-        const std::vector<SelectorSummary> table = noisySinSummary(row.formula, {&unit, noise});
-        const SelectorSummary &eps = table[0], &measured = table[1];
-        ASSERT_EQ(measured.points, 201);
-        // A few points may fail (Mathur finds no truncation range at some).
-        EXPECT_LE(measured.failures, measured.points / 20);
-        ASSERT_TRUE(std::isfinite(measured.medianRatio));
-        if (std::isnan(eps.medianRatio))
-            EXPECT_EQ(eps.failures, eps.points);
-        else
-            EXPECT_LE(measured.medianRatio, eps.medianRatio / 2)
-                << "eps " << eps.medianRatio << ", noise " << measured.medianRatio;
-        // The estimate's evaluations come on top of the selector's own.
-        EXPECT_GT(measured.meanEvaluations, kNoiseTablePoints);
-    }
+    // noisy-sin, and sin with uniform noise of deviation 1E-8.
+    for (const char *function : {"noisy-sin", "sin(x) + unoise(1E-8)"})
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(function) + ": " + row.selector + " " + row.formula);
+            const StepSelector &unit = selector(row.selector);
+            ASSERT_EQ(unit.level, ErrorLevel::UnitRoundoff);
+            const StepSelector *noise = noiseFormOf(unit);
+            ASSERT_NE(noise, nullptr);
+            const std::vector<SelectorSummary> table =
+                noisySinSummary(row.formula, {&unit, noise}, function);
+            const SelectorSummary &eps = table[0], &measured = table[1];
+            ASSERT_EQ(measured.points, 201);
+            // A few points may fail (Mathur finds no truncation range at some:
+            // with noise of 1E-8 and the forward difference, at 36 of 201).
+            const bool noisySin = std::string(function) == "noisy-sin";
+            EXPECT_LE(measured.failures, measured.points / (noisySin ? 20 : 5));
+            ASSERT_TRUE(std::isfinite(measured.medianRatio));
+            if (std::isnan(eps.medianRatio))
+                EXPECT_EQ(eps.failures, eps.points);
+            else
+                EXPECT_LE(measured.medianRatio, eps.medianRatio / 2)
+                    << "eps " << eps.medianRatio << ", noise " << measured.medianRatio;
+            // The estimate's evaluations come on top of the selector's own.
+            EXPECT_GT(measured.meanEvaluations, kNoiseTablePoints);
+        }
 }
 
 // Moré-Wild's median ratio is within a factor 10 of the best selector's

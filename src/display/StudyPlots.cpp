@@ -57,10 +57,11 @@ CurveStyle noiseFloorStyle()
     return style;
 }
 
-// The round-off floor the measured noise s predicts for a stencil formula,
-// (sum |w_i|) s / h^d, absolute errors only; drawn where at the smallest h
-// it lies above twice the model's round-off (the noise, not the rounding,
-// sets the floor: else it would retrace the model).
+// The floor the measured noise s predicts for a stencil formula: the
+// standard deviation of the noise's part of D, sqrt(sum w_i^2) s / h^d
+// (absolute errors only); drawn where at the smallest h it lies above twice
+// the model's round-off (the noise, not the rounding, sets the floor: else
+// it would retrace the model).
 std::optional<std::vector<CurvePoint>> noiseFloor(const StudyCurves &now, std::size_t c)
 {
     if (c >= now.noise.size())
@@ -71,8 +72,11 @@ std::optional<std::vector<CurvePoint>> noiseFloor(const StudyCurves &now, std::s
     if (!noise.noise || now.choice.relative || formula.kind != FormulaKind::Stencil ||
         curve.empty() || !now.models[c].hasRoundOff)
         return std::nullopt;
+    double squares = 0;
+    for (const StencilPoint &point : formula.stencil)
+        squares += point.weight * point.weight;
     const auto at = [&](double h) {
-        return formula.absWeightSum * *noise.noise / std::pow(h, formula.derivative);
+        return std::sqrt(squares) * *noise.noise / std::pow(h, formula.derivative);
     };
     if (!(at(curve.front().at) > 2 * now.models[c].roundOff(curve.front().at)))
         return std::nullopt;
