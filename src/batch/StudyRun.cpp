@@ -214,9 +214,10 @@ void savePlot(const BatchOptions &options, const Study &study,
         drawn.choice.x = place.x;
         drawn.overH = curves;
         for (std::size_t c = 0; c < curves.size(); ++c) {
-            drawn.figures.push_back(curveFigures(study.experiments[c], place.x, curves[c]));
-            drawn.models.push_back(models(study.experiments[c], place.x));
             drawn.noise.push_back(estimateNoise(study.experiments[c], place.x));
+            drawn.figures.push_back(
+                curveFigures(study.experiments[c], place.x, curves[c], drawn.noise.back()));
+            drawn.models.push_back(models(study.experiments[c], place.x));
         }
         std::optional<double> meshH;
         if (options.mesh)

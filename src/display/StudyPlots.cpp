@@ -175,9 +175,9 @@ StudyCurves computeStudy(const TestFunction &function, const StudyChoice &choice
         out.overH[c] = std::move(sweepOverH(one, choice.x, widths, cancel).front());
         if (cancel && cancel->load(std::memory_order_relaxed))
             return;
-        out.figures[c] = curveFigures(one.front(), choice.x, out.overH[c]);
-        out.models[c] = models(one.front(), choice.x);
         out.noise[c] = estimateNoise(one.front(), choice.x);
+        out.figures[c] = curveFigures(one.front(), choice.x, out.overH[c], out.noise[c]);
+        out.models[c] = models(one.front(), choice.x);
         out.along[c] = std::move(
             alongX(one, choice.x0, choice.x1, choice.alongIntervals, choice.alongH, cancel)
                 .front());

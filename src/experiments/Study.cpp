@@ -6,7 +6,6 @@
 
 #include "compute/DifferenceRun.h"
 #include "compute/MainWindowSine.h"
-#include "experiments/NoiseEstimate.h"
 
 namespace {
 // A model value rounded to Double; empty where it does not exist or lies
@@ -155,6 +154,12 @@ std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, doubl
 
 CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCurve &curve)
 {
+    return curveFigures(experiment, x, curve, estimateNoise(experiment, x));
+}
+
+CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCurve &curve,
+                          const NoiseEstimate &estimate)
+{
     CurveFigures figures;
     figures.best = robustBestH(curve.points);
     const ModelTerms terms = models(experiment, x);
@@ -171,7 +176,7 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     const Formula &formula = *experiment.formula;
     std::optional<double> noise;
     if (formula.kind == FormulaKind::Stencil && !experiment.relative)
-        noise = estimateNoise(experiment, x).noise;
+        noise = estimate.noise;
     const auto roundOff = [&](double h) {
         const double model = terms.completeRoundOff(h);
         return noise ? std::max(model,

@@ -7,6 +7,7 @@
 #include "compute/CurveSummary.h"
 #include "compute/Sweep.h"
 #include "experiments/Experiment.h"
+#include "experiments/NoiseEstimate.h"
 
 // Studies of a list of experiments: their errors over many mesh widths at
 // one x, or along a grid of x at one h, one curve per experiment, and the
@@ -73,3 +74,7 @@ struct CurveFigures
 constexpr double kFitLargestH = 0.1;
 
 CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCurve &curve);
+// The same with the noise of f at x measured already (estimateNoise), so
+// that a study that shows the estimate does not measure it twice.
+CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCurve &curve,
+                          const NoiseEstimate &noise);
