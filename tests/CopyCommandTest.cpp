@@ -97,8 +97,27 @@ std::vector<Row> rows()
     second.choice.hPoints = 40;
     second.selectors = {};
     second.selectorIntervals = 8;
+    // Noise drawn with a seed of its own (and another in a kept set), the
+    // selectors judged also by the measured noise.
+    StudyFile noisy;
+    noisy.choice.function = "sin(x) + noise(1e-8)";
+    noisy.choice.secondDerivative = false;
+    noisy.choice.formulas = {FormulaId::Forward};
+    noisy.choice.precisions = {Precision::Binary64};
+    noisy.choice.x = 1;
+    noisy.choice.hPoints = 60;
+    noisy.choice.x0 = 0.1;
+    noisy.choice.x1 = 6.2;
+    noisy.choice.seed = 4000000000u;
+    noisy.selectors = {SelectorId::Fixed, SelectorId::CurtisReid};
+    noisy.selectorIntervals = 10;
+    noisy.noiseSelectors = true;
+    StudyChoice otherSeed = noisy.choice;
+    otherSeed.seed = 7;
+    noisy.kept = {otherSeed};
     return {{"every part, quoted name", '.', "it's my study.slopewise", every},
-            {"f'' alone, comma", ',', nullptr, second}};
+            {"f'' alone, comma", ',', nullptr, second},
+            {"seed and noise forms", '.', nullptr, noisy}};
 }
 } // namespace
 

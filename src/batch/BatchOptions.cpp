@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "batch/NoiseSweepBatch.h"
 #include "batch/StudyFileOptions.h"
 #include "batch/TableNames.h"
 #include "display/PaneFiles.h"
@@ -240,6 +241,11 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                                            : name == "--h-to"    ? &o.hTo
                                            : name == "--plot"    ? &o.plot
                                                                  : nullptr;
+        // The best h against noise (NoiseSweepBatch.h).
+        if (name == "--best-h-noise")
+            text = &o.bestHNoise;
+        else if (name == "--noise-kind")
+            text = &o.noiseKind;
         const bool size = name == "--size";
         const bool count = name == "--h-points";
         const bool fontSize = name == "--font-size";
@@ -361,6 +367,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             return fail("option '" + runOutput + "' does not go with '--save-study'");
         return parsed;
     }
+    if (const std::string problem = bestHNoiseProblem(o); !problem.empty())
+        return fail(problem);
     if (const std::string problem =
             studyOptionsProblem(o.study, bool(o.sweepH), runOutput, o.hFrom || o.hTo || o.hPoints);
         !problem.empty())
@@ -463,6 +471,14 @@ Studies (with --sweep-h X, or instead of it --along-x):
                  noise/PRECISION and noise_evaluations/PRECISION after the
                  curves', and a line on standard error per precision with
                  failures
+  --best-h-noise S_FROM:S_TO[:K]  instead of the sweep over h, the best h of
+                 f plus noise at K levels s from S_FROM to S_TO, evenly spaced
+                 in log10 (K from 2 to 61, default 13): s, then one column per
+                 curve ("fail" where no best h is found), then a line "slope"
+                 with each curve's slope of log10 best h against log10 s where
+                 the noise dominates (1/2 for forward f', 1/3 for central f');
+                 --plot draws the Error study window's Best h Against Noise
+  --noise-kind K uniform (default) or normal: the noise --best-h-noise adds
   --list         the functions, formulas, precisions and step selectors (with
                  the papers they follow)
   --plot FILE    with a study: the figure of its curves (over h as the

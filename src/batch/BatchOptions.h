@@ -48,6 +48,9 @@ struct BatchOptions
     // sizes of --figure-sizes (h, x, selectors).
     std::optional<std::string> windowFigures;
     std::optional<StudyPlotSizes> figureSizes;
+    // --best-h-noise S_FROM:S_TO[:K] and --noise-kind KIND, as typed
+    // (NoiseSweepBatch.h).
+    std::optional<std::string> bestHNoise, noiseKind;
     // --separator C: the decimal separator of every number written, '.' or
     // ','; the locale's when not given.
     std::optional<char> separator;

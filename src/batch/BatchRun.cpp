@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "batch/NoiseSweepBatch.h"
 #include "batch/NumberColumns.h"
 #include "batch/OptionNumbers.h"
 #include "batch/OutputFile.h"
@@ -289,6 +290,8 @@ int runBatch(const BatchOptions &options, int out, int err)
             saveStudyFile(options);
             return kExitDone;
         }
+        if (options.bestHNoise)
+            return writeBestHNoise(options, output);
         if (options.study.given())
             return runStudy(options, output, err);
         if (options.sweepH)

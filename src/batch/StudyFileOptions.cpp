@@ -55,6 +55,8 @@ std::string fillFromStudyFile(BatchOptions &options)
     StudyOptions &s = options.study;
     if (!s.function)
         s.function = c.function;
+    if (!s.seed && c.seed != 0)
+        s.seed = std::to_string(c.seed);
     if (!s.derivative) {
         if (!c.firstDerivative && !c.secondDerivative)
             return "option '--study': the study ticks no derivative";
@@ -110,6 +112,7 @@ StudyFile studyOfOptions(const BatchOptions &options)
         c.formulas.push_back(formula->id);
     c.precisions = names.precisions;
     c.relative = s.relative;
+    c.seed = studySeed(s);
     if (options.sweepH)
         c.x = optionNumber("--sweep-h", *options.sweepH);
     if (options.hFrom)

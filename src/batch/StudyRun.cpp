@@ -95,6 +95,7 @@ Study chooseExperiments(const StudyOptions &options)
     choice.firstDerivative = names.derivative == 1;
     choice.secondDerivative = names.derivative == 2;
     choice.relative = options.relative;
+    choice.seed = studySeed(options);
     choice.precisions = names.precisions;
     choice.formulas.clear();
     for (const Formula *formula : names.formulas)
@@ -476,4 +477,9 @@ AlongX alongXOptions(const StudyOptions &s)
             throw BadOption{"option '--h' needs H > 0, not '" + *s.h + "'"};
     }
     return grid;
+}
+
+void writeStudyFigure(const BatchOptions &options, Figure figure)
+{
+    writeFigure(options, std::move(figure));
 }

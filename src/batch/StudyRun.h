@@ -47,6 +47,10 @@ SweepPlace sweepPlace(const BatchOptions &options);
 void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x,
                           const std::vector<double> &widths, std::optional<double> meshH);
 
+// The figure as --plot asks for it (its font size, title and size), PNG,
+// SVG or PDF by the file's ending; raises what writing raises.
+void writeStudyFigure(const BatchOptions &options, Figure figure);
+
 // The text of --list: the functions, the formulas of f' and f'', the
 // precisions and the step selectors, one per line with their captions (a
 // selector's with the paper it follows).

@@ -5,6 +5,14 @@
 #include "display/StudyJob.h"
 #include "platform/Exceptions.h"
 
+void addNoiseForms(std::vector<const StepSelector *> &selectors)
+{
+    const std::size_t ticked = selectors.size();
+    for (std::size_t s = 0; s < ticked; ++s)
+        if (const StepSelector *noise = noiseFormOf(*selectors[s]))
+            selectors.push_back(noise);
+}
+
 ShownStudy computeShownStudy(const StudyFile &study, unsigned threads)
 {
     const auto function = TestFunction::parse(study.choice.function);
@@ -18,6 +26,8 @@ ShownStudy computeShownStudy(const StudyFile &study, unsigned threads)
         for (const StepSelector &selector : all)
             if (selector.id == id)
                 job.selectors.push_back(&selector);
+    if (study.noiseSelectors)
+        addNoiseForms(job.selectors);
     job.selectorIntervals = study.selectorIntervals;
     job.judged = study.judged;
     job.threads = threads;

@@ -32,6 +32,10 @@ struct ShownStudy
     SelectorCurves selectors;
 };
 
+// Appends to the ticked selectors the measured-noise form of each that has
+// one ("Also by noise"), in the same order.
+void addNoiseForms(std::vector<const StepSelector *> &selectors);
+
 // The study a file holds, computed as the window computes it when it opens
 // the file; raises Exception when the file's function is no expression.
 ShownStudy computeShownStudy(const StudyFile &study, unsigned threads);

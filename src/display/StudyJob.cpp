@@ -15,7 +15,7 @@ std::string selectorInputs(const StudyCurves &curves, const std::string &judged,
         judgedIndex < 0 ? "no formula chosen" : curves.chosen.names[std::size_t(judgedIndex)];
     std::string inputs = curves.caption + '\n' + name + '\n' + std::to_string(study.relative) +
                          '\n' + FloatToStr(study.x0, '.') + '\n' + FloatToStr(study.x1, '.') +
-                         '\n' + std::to_string(n);
+                         '\n' + std::to_string(n) + '\n' + std::to_string(study.seed);
     for (const StepSelector *selector : selectors)
         inputs.append(1, '\n').append(selector->name);
     return inputs;

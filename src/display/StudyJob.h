@@ -43,7 +43,8 @@ struct StudyResult
 };
 
 // What a selector study depends on, as one text: the function, the judged
-// curve's name, absolute or relative, [x0, x1], N and the selectors.
+// curve's name, absolute or relative, [x0, x1], N, the noise's seed and the
+// selectors.
 std::string selectorInputs(const StudyCurves &curves, const std::string &judged, int n,
                            const std::vector<const StepSelector *> &selectors);
 

@@ -121,10 +121,12 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
     // One formula in several precisions: the colour tells the precision
     // (the dash still does too, for greyscale); else it tells the formula.
     const bool colourByPrecision = ticked.size() == 1 && choice.precisions.size() > 1;
+    // The one place a study's experiments get the choice's noise realisation.
+    const TestFunction seeded = function.withSeed(choice.seed);
     for (const Formula *formula : ticked)
         for (const Precision precision : choice.precisions) {
             const PrecisionInfo &info = precisionInfo(precision);
-            chosen.experiments.push_back({function, formula, precision, choice.relative});
+            chosen.experiments.push_back({seeded, formula, precision, choice.relative});
             chosen.parts.push_back(
                 {derivativeText(formula->derivative) + " " + std::string(formula->name),
                  std::string(info.name)});
@@ -194,6 +196,8 @@ std::string keptName(const StudyChoice &kept, const StudyChoice &now, int number
         parts.push_back("x = " + FloatToStr(kept.x, separator));
     if (kept.alongH != now.alongH)
         parts.push_back("h = " + FloatToStr(kept.alongH, separator));
+    if (kept.seed != now.seed)
+        parts.push_back("seed " + std::to_string(kept.seed));
     if (kept.relative != now.relative)
         parts.push_back(kept.relative ? "relative" : "absolute");
     if (kept.precisions != now.precisions)

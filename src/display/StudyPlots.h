@@ -20,6 +20,8 @@
 // styles: the colour follows the formula's row, the dash the precision, so a
 // curve keeps its look when others are switched on or off; with one formula
 // in several precisions the colour follows the precision's row.
+// Every experiment's function draws the choice's seed (withSeed), for the
+// window, its kept sets and the batch alike.
 struct StudyExperiments
 {
     std::vector<Experiment> experiments;

@@ -23,4 +23,7 @@ struct StudyChoice
     double alongH = 1E-3;
     bool relative = false;
     bool models = true;
+    // The realisation of the function's noise terms (TestFunction::withSeed):
+    // every experiment of the study draws it.
+    unsigned seed = 0;
 };

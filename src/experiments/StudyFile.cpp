@@ -25,14 +25,15 @@ bool operator==(const StudyChoice &a, const StudyChoice &b)
            bits(a.hFrom) == bits(b.hFrom) && bits(a.hTo) == bits(b.hTo) && a.hPoints == b.hPoints &&
            bits(a.x0) == bits(b.x0) && bits(a.x1) == bits(b.x1) &&
            a.alongIntervals == b.alongIntervals && bits(a.alongH) == bits(b.alongH) &&
-           a.relative == b.relative && a.models == b.models;
+           a.relative == b.relative && a.models == b.models && a.seed == b.seed;
 }
 
 bool StudyFile::operator==(const StudyFile &other) const
 {
     return choice == other.choice && selectors == other.selectors &&
            selectorIntervals == other.selectorIntervals && judged == other.judged &&
-           kept == other.kept && caption == other.caption &&
+           noiseSelectors == other.noiseSelectors && kept == other.kept &&
+           caption == other.caption &&
            std::bit_cast<std::uint64_t>(presentationScale) ==
                std::bit_cast<std::uint64_t>(other.presentationScale);
 }
@@ -140,6 +141,10 @@ std::string choiceFields(const StudyChoice &c, const std::string &indent)
     std::string out;
     for (const auto &[name, value] : fields)
         out += indent + jsonText(name) + ": " + value + ",\n";
+    // Written only for another realisation than the first, so that a file
+    // of a function without noise reads as before.
+    if (c.seed != 0)
+        out += indent + "\"seed\": " + std::to_string(c.seed) + ",\n";
     return out;
 }
 } // namespace
@@ -155,6 +160,8 @@ std::string studyFileText(const StudyFile &study)
            array(study.selectors, [](SelectorId id) { return jsonText(selectorName(id)); }) + ",\n";
     out += "  \"selectorIntervals\": " + std::to_string(study.selectorIntervals) + ",\n";
     out += "  \"judged\": " + jsonText(study.judged) + ",\n";
+    if (study.noiseSelectors)
+        out += "  \"noiseSelectors\": true,\n";
     out += "  \"kept\": [";
     for (std::size_t k = 0; k < study.kept.size(); ++k) {
         std::string fields = choiceFields(study.kept[k], "      ");
@@ -227,14 +234,18 @@ class Fields
         return value.toDouble();
     }
 
-    int whole(const char *name, int least, int most)
+    int whole(const char *name, int least, int most) { return int(wholeIn(name, least, most)); }
+
+    // A whole number from `least` to `most`, both exact in a Double.
+    double wholeIn(const char *name, double least, double most)
     {
         const QJsonValue value = take(name);
         const double v = value.toDouble();
         if (!value.isDouble() || !(v >= least && v <= most) || v != std::floor(v))
-            throw Problem{path(name) + ": must be a whole number from " + std::to_string(least) +
-                          " to " + std::to_string(most)};
-        return int(v);
+            throw Problem{path(name) + ": must be a whole number from " +
+                          std::to_string(std::int64_t(least)) + " to " +
+                          std::to_string(std::int64_t(most))};
+        return v;
     }
 
     // The array's texts, each looked up by `find`; `kind` names an unknown
@@ -334,6 +345,8 @@ StudyChoice readChoice(Fields &fields)
         throw Problem{fields.path("x1") + ": must be above \"x0\""};
     c.relative = fields.flag("relative");
     c.models = fields.flag("models");
+    if (fields.has("seed"))
+        c.seed = unsigned(fields.wholeIn("seed", 0, 4294967295.0));
     return c;
 }
 
@@ -396,6 +409,8 @@ StudyFile readStudy(std::string_view text)
     study.judged = fields.text("judged");
     if (!knownCurveName(study.judged))
         throw Problem{fields.path("judged") + ": unknown curve " + shortText(study.judged)};
+    if (fields.has("noiseSelectors"))
+        study.noiseSelectors = fields.flag("noiseSelectors");
     const QJsonValue kept = fields.take("kept");
     if (!kept.isArray())
         throw Problem{fields.path("kept") + ": must be a list"};

@@ -28,9 +28,11 @@
 //     "precisions": ["x87", "binary64"],
 //     "x": 0.5, "h": 0.001, "hFrom": 1e-16, "hTo": 1, "hPoints": 400,
 //     "x0": 0, "x1": 10, "relative": false, "models": true,
+//     "seed": 7,                 (only when not 0)
 //     "selectors": ["fixed", "curtis-reid"],
 //     "selectorIntervals": 200,
 //     "judged": "",
+//     "noiseSelectors": true,    (only when true)
 //     "kept": [ { "function": ..., the choice's fields as above } ],
 //     "presentationScale": 1
 //   }
@@ -55,12 +57,15 @@ struct StudyFile
 {
     // The function as typed, the derivatives, formulas (each kept in its
     // order), precisions, x, the h along x (alongH), the h range, [x0, x1],
-    // relative error and models. alongIntervals is not saved: the window
-    // does not choose it.
+    // relative error, models and the noise terms' seed. alongIntervals is
+    // not saved: the window does not choose it.
     StudyChoice choice;
     // The ticked step selectors, in their order, and N along x for them.
     std::vector<SelectorId> selectors;
     int selectorIntervals = 200;
+    // Each ticked selector judged also in its measured-noise form ("Also by
+    // noise"). Written only when true.
+    bool noiseSelectors = false;
     // The curve "Chosen h along x" judges, "central/binary64"; empty for the
     // first computed curve.
     std::string judged;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,16 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     functionBox->lineEdit()->setMaxLength(kMaxExpressionLength + 1);
     m_acceptedText = functionBox->currentText();
     connect(functionBox, &QComboBox::editTextChanged, this, &StudyControls::takeFunctionText);
+    seedBox = new QDoubleSpinBox(panel);
+    seedBox->setDecimals(0);
+    seedBox->setRange(0, 4294967295.0);
+    // A new realisation once the number is typed, not at each digit.
+    seedBox->setKeyboardTracking(false);
+    seedBox->setToolTip(QStringLiteral(
+        "The realisation of the function's noise terms, noise(s), unoise(s) and round(f, s): "
+        "the same seed gives the same values at every x, another seed others; a function "
+        "without them is not changed"));
+    row(QStringLiteral("Seed:"), seedBox);
 
     auto *derivatives = new QWidget(panel);
     auto *derivativeRow = new QHBoxLayout(derivatives);
@@ -161,6 +172,7 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
         choice.precisions.push_back(Precision(id));
     choice.relative = relativeBox->isChecked();
     choice.models = modelsBox->isChecked();
+    choice.seed = unsigned(seedBox->value());
     const auto x = fieldNumber(xField, m_separator), h = fieldNumber(hField, m_separator);
     const auto from = fieldNumber(hFromField, m_separator);
     const auto to = fieldNumber(hToField, m_separator);
@@ -232,6 +244,10 @@ void StudyControls::setChoice(const StudyChoice &choice)
     hPointsField->setText(QString::number(choice.hPoints));
     relativeBox->setChecked(choice.relative);
     modelsBox->setChecked(choice.models);
+    {
+        const QSignalBlocker seed(seedBox);
+        seedBox->setValue(choice.seed);
+    }
     enableFormulas();
 }
 

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -64,6 +65,8 @@ class StudyControls : public QWidget
     QListWidget *formulaList, *precisionList;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
+    // The noise terms' seed, 0 to 4294967295 (a QSpinBox's int holds less).
+    QDoubleSpinBox *seedBox;
     QPushButton *keepButton, *clearKeptButton;
     // Opens the list of what an expression may hold (expressionHelp).
     QPushButton *functionsButton;

@@ -46,6 +46,9 @@ class StudyPlot : public QWidget
     // Asks for a size, a font size and a title (ExportFigureDialog), then
     // for a file, and writes the figure there as PNG, SVG or PDF.
     void exportFigure();
+    // Save Image As (PNG at 1x or 2x, or SVG) or Save Data As CSV: asks for
+    // a file, then writes it.
+    void saveAs(bool data);
     QMenu *contextMenu() const { return m_menu; }
 
     // A line painted over the top of the plot on the screen (not in its
@@ -71,7 +74,6 @@ class StudyPlot : public QWidget
 
   private:
     void paintMarks(QPainter &painter) const;
-    void saveAs(bool data);
     // The dialog's start: the last name of `lastName` in its folder, or the
     // folder of the last file written.
     void startAt(QFileDialog &dialog, const QString &lastName) const;

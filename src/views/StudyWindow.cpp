@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@
 #include "platform/FloatChecks.h"
 #include "platform/NumberText.h"
 #include "views/AccessibleRole.h"
+#include "views/NoiseSweepDialog.h"
 #include "views/RichardsonDialog.h"
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
@@ -131,6 +133,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     x1Field = m_controls->x1Field;
     relativeBox = m_controls->relativeBox;
     modelsBox = m_controls->modelsBox;
+    seedBox = m_controls->seedBox;
     keepButton = m_controls->keepButton;
     clearKeptButton = m_controls->clearKeptButton;
     connect(m_controls, &StudyControls::functionEdited, m_typing, qOverload<>(&QTimer::start));
@@ -142,6 +145,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     for (QLineEdit *field : {xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
         connect(field, &QLineEdit::editingFinished, this, &StudyWindow::recompute);
     connect(modelsBox, &QCheckBox::toggled, this, &StudyWindow::redraw);
+    connect(seedBox, &QDoubleSpinBox::valueChanged, this, &StudyWindow::recompute);
     connect(keepButton, &QPushButton::clicked, this, &StudyWindow::keep);
     connect(clearKeptButton, &QPushButton::clicked, this, &StudyWindow::clearKept);
 
@@ -262,7 +266,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
 }
 
 // Study: Open Study…, Save Study…, Export Figure…, Copy as Command,
-// Richardson Table…, Close; View: the
+// Richardson Table…, Best h Against Noise…, Close; View: the
 // presentation size; Lessons: the ready-made studies, by title. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
@@ -283,6 +287,8 @@ void StudyWindow::buildMenus()
         studyMenu->addAction(QStringLiteral("Copy as Co&mmand"), this, &StudyWindow::copyCommand);
     richardsonAction = studyMenu->addAction(QStringLiteral("&Richardson Table\u2026"), this,
                                             &StudyWindow::showRichardson);
+    noiseSweepAction = studyMenu->addAction(QStringLiteral("Best h &Against Noise\u2026"), this,
+                                            &StudyWindow::showNoiseSweep);
     studyMenu->addSeparator();
     closeAction = studyMenu->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -551,12 +557,8 @@ void StudyWindow::start()
     const auto all = stepSelectors();
     for (const int row : checkedIds(selectorList))
         job.selectors.push_back(&all[std::size_t(row)]);
-    if (noiseFormsBox->isChecked()) {
-        const std::size_t ticked = job.selectors.size();
-        for (std::size_t s = 0; s < ticked; ++s)
-            if (const StepSelector *noise = noiseFormOf(*job.selectors[s]))
-                job.selectors.push_back(noise);
-    }
+    if (noiseFormsBox->isChecked())
+        addNoiseForms(job.selectors);
     // A bad N keeps the selectors' last study.
     job.judge = bool(n);
     job.selectorIntervals = n.value_or(0);
@@ -753,11 +755,25 @@ RichardsonDialog *StudyWindow::showRichardson()
     return m_richardson;
 }
 
+NoiseSweepDialog *StudyWindow::showNoiseSweep()
+{
+    if (!m_noiseSweep)
+        m_noiseSweep = new NoiseSweepDialog(m_separator, this);
+    if (const auto function = TestFunction::parse(m_curves.choice.function))
+        m_noiseSweep->setStudy(*function, m_curves.choice);
+    m_noiseSweep->show();
+    m_noiseSweep->raise();
+    return m_noiseSweep;
+}
+
 void StudyWindow::redraw()
 {
     if (m_richardson && m_richardson->isVisible())
         m_richardson->setCurves(m_curves.chosen.experiments, m_curves.chosen.names,
                                 m_curves.choice.x);
+    if (m_noiseSweep && m_noiseSweep->isVisible())
+        if (const auto function = TestFunction::parse(m_curves.choice.function))
+            m_noiseSweep->setStudy(*function, m_curves.choice);
     m_curves.choice.models = modelsBox->isChecked();
     hPlot->setFigure(studyHFigure(m_curves, m_kept, m_curves.choice.alongH, m_separator));
     xPlot->setFigure(studyXFigure(m_curves, m_kept, m_separator));

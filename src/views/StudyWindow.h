@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +29,7 @@ class QTableWidget;
 class QThreadPool;
 class QTimer;
 
+class NoiseSweepDialog;
 class RichardsonDialog;
 class StudyControls;
 
@@ -122,6 +124,7 @@ class StudyWindow : public QWidget
     QMenu *studyMenu, *viewMenu, *lessonsMenu;
     QAction *openStudyAction, *saveStudyAction, *exportAction, *copyCommandAction,
         *richardsonAction, *closeAction, *zoomInAction, *zoomOutAction, *actualSizeAction;
+    QAction *noiseSweepAction;
 
     // The study as a file holds it (views/StudyWindowFiles.cpp): every
     // control, the kept sets' choices, the judged curve and the
@@ -137,6 +140,9 @@ class StudyWindow : public QWidget
     // Shows the Richardson table of the study's curves (made on first use),
     // which follows the study while it is open.
     RichardsonDialog *showRichardson();
+    // Shows the best h against the noise level for the study's function and
+    // curves (made on first use), which follows the study while it is open.
+    NoiseSweepDialog *showNoiseSweep();
     // Sets every control to the study, recomputes the kept sets from their
     // choices and the present study; false (and nothing changed) for a
     // study no file could hold.
@@ -157,6 +163,7 @@ class StudyWindow : public QWidget
     QListWidget *formulaList, *precisionList;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
+    QDoubleSpinBox *seedBox;
     QPushButton *keepButton, *clearKeptButton;
     QListWidget *selectorList;
     // Each ticked selector that takes the unit roundoff judged also in its
@@ -244,6 +251,7 @@ class StudyWindow : public QWidget
     QString m_studyProblem, m_selectorProblem;
     QString m_studyFileName; // the last study file saved or opened
     RichardsonDialog *m_richardson = nullptr;
+    NoiseSweepDialog *m_noiseSweep = nullptr;
     QScrollArea *m_captionArea;
     std::string m_caption; // the study's caption, as its file holds it
     static const QString kSelectorIntervalsTip;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +53,7 @@ StudyFile StudyWindow::study() const
     bool whole = false;
     const int n = selectorIntervalsField->text().trimmed().toInt(&whole);
     file.selectorIntervals = whole && n >= 1 && n <= kMaxSelectorIntervals ? n : kSelectorIntervals;
+    file.noiseSelectors = noiseFormsBox->isChecked();
     for (const KeptCurves &kept : m_kept)
         file.kept.push_back(kept.curves.choice);
     file.judged = m_judged;
@@ -92,6 +94,10 @@ bool StudyWindow::loadStudy(const StudyFile &study)
         for (const SelectorId id : study.selectors)
             rows.push_back(selectorRow(id));
         checkIds(selectorList, rows);
+    }
+    {
+        const QSignalBlocker blocker(noiseFormsBox);
+        noiseFormsBox->setChecked(study.noiseSelectors);
     }
     selectorIntervalsField->setText(QString::number(study.selectorIntervals));
     m_kept = std::move(kept);
