@@ -3,7 +3,9 @@
 // bad field said, the picture following the study while it is open.
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -100,4 +102,35 @@ TEST(NoiseSweepDialog, SaysBadFieldsAndFollowsTheStudy)
     EXPECT_EQ(window.curves().choice.seed, 11u);
     EXPECT_EQ(dialog->study().choice.seed, 11u);
     EXPECT_EQ(dialog->study().chosen.experiments[0].function.seed(), 11u);
+}
+
+// Away from the window's thread: the picture comes once computed, the
+// plot marked busy meanwhile; only the newest request is shown, and a
+// dialog closed mid-computation stops it.
+TEST(NoiseSweepDialog, ComputesInTheBackground)
+{
+    StudyChoice choice = forwardAndCentral().choice;
+    choice.hPoints = 200;
+    const TestFunction sine = *TestFunction::parse("sin");
+    {
+        NoiseSweepDialog dialog('.', true);
+        dialog.levelsBox->setValue(5);
+        dialog.setStudy(sine, choice);
+        EXPECT_TRUE(dialog.plot->busy());
+        // A newer request: the seed 8 study is the one shown.
+        choice.seed = 8;
+        dialog.setStudy(sine, choice);
+        QElapsedTimer waited;
+        waited.start();
+        while (dialog.plot->busy() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(dialog.plot->busy());
+        EXPECT_EQ(dialog.study().choice.seed, 8u);
+        EXPECT_EQ(dialog.plot->figure().curves.size(), 2u);
+        EXPECT_EQ(dialog.plot->figure().curves[0].points.size(), 5u);
+    }
+    auto *closing = new NoiseSweepDialog('.', true);
+    choice.hPoints = 20000;
+    closing->setStudy(sine, choice);
+    delete closing; // cancels and waits for the computation
 }

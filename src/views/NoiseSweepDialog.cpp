@@ -8,18 +8,23 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
 #include "experiments/StudyFile.h"
+#include "platform/FloatControl.h"
 #include "platform/NumberText.h"
 #include "views/StudyFields.h"
 #include "views/StudyPlot.h"
 
-NoiseSweepDialog::NoiseSweepDialog(char separator, QWidget *parent)
-    : QDialog(parent), m_separator(separator)
+NoiseSweepDialog::NoiseSweepDialog(char separator, bool background, QWidget *parent)
+    : QDialog(parent), m_separator(separator), m_background(background),
+      m_pool(new QThreadPool(this))
 {
+    // One computation at a time; its levels share the cores among them.
+    m_pool->setMaxThreadCount(1);
     setWindowTitle(QStringLiteral("Best h Against Noise"));
     const NoiseLevels defaults;
     kindBox = new QComboBox(this);
@@ -83,17 +88,64 @@ void NoiseSweepDialog::recompute()
         problem = QStringLiteral("s to must be a number above s from");
     markField(fromField, !from || !(*from > 0));
     markField(toField, from && (!to || !(*to > *from)));
-    if (problem.isEmpty()) {
-        const NoiseLevels levels{NoiseKind(kindBox->currentData().toInt()), *from, *to,
-                                 levelsBox->value()};
-        try {
-            m_study = computeNoiseSweepStudy(*m_function, m_choice, levels,
-                                             unsigned(std::max(1, QThread::idealThreadCount())));
-            plot->setFigure(noiseSweepFigure(m_study, m_separator));
-        } catch (const std::exception &error) {
-            problem = QString::fromStdString(error.what());
-        }
-    }
     problemLabel->setText(problem);
     problemLabel->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty())
+        return;
+    const NoiseLevels levels{NoiseKind(kindBox->currentData().toInt()), *from, *to,
+                             levelsBox->value()};
+    if (m_cancel)
+        m_cancel->store(true);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    const quint64 generation = ++m_generation;
+    const FloatControl control = FloatControl::current();
+    const auto compute = [function = *m_function, choice = m_choice, levels, cancel, control] {
+        control.apply();
+        Result result;
+        try {
+            result.study = computeNoiseSweepStudy(
+                function, choice, levels, unsigned(std::max(1, QThread::idealThreadCount())),
+                cancel.get());
+        } catch (const std::exception &error) {
+            result.failure = QString::fromStdString(error.what());
+        }
+        return result;
+    };
+    if (!m_background) {
+        showResult(generation, compute());
+        return;
+    }
+    plot->setBusy(true);
+    m_pool->start([this, compute, cancel, generation] {
+        auto result = std::make_shared<Result>(compute());
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, generation, result] { showResult(generation, *result); },
+            Qt::QueuedConnection);
+    });
+}
+
+NoiseSweepDialog::~NoiseSweepDialog()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_pool->waitForDone();
+}
+
+// Only the newest request's result is shown; a failure keeps the last
+// picture and says why.
+void NoiseSweepDialog::showResult(quint64 generation, const Result &result)
+{
+    if (generation != m_generation)
+        return;
+    plot->setBusy(false);
+    if (!result.failure.isEmpty()) {
+        problemLabel->setText(result.failure);
+        problemLabel->setVisible(true);
+        return;
+    }
+    m_study = result.study;
+    plot->setFigure(noiseSweepFigure(m_study, m_separator));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "display/NoiseSweepFigure.h"
@@ -9,19 +11,22 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QThreadPool;
 class StudyPlot;
 
 // Best h Against Noise: the study's function with noise of a kind (uniform
 // or normal) at a number of levels s over a range, the best h of each of
 // the study's curves at each s drawn log-log with its fitted slope in the
 // legend (display/NoiseSweepFigure.h); Save Image As… and Save Data As
-// CSV… write the plot as the study's plots do.
+// CSV… write the plot as the study's plots do. The picture is computed away
+// from the window's thread (in `background`), the newest request only.
 class NoiseSweepDialog : public QDialog
 {
     Q_OBJECT
 
   public:
-    NoiseSweepDialog(char separator, QWidget *parent = nullptr);
+    NoiseSweepDialog(char separator, bool background, QWidget *parent = nullptr);
+    ~NoiseSweepDialog() override;
 
     // The study's function (its smooth part) and choice; computes again
     // when they differ from the last ones.
@@ -39,8 +44,20 @@ class NoiseSweepDialog : public QDialog
     void recompute();
 
   private:
+    // The study of a request, or why there is none.
+    struct Result
+    {
+        NoiseSweepStudy study;
+        QString failure;
+    };
+    void showResult(quint64 generation, const Result &result);
+
     char m_separator;
+    bool m_background;
     std::optional<TestFunction> m_function;
     StudyChoice m_choice;
     NoiseSweepStudy m_study;
+    QThreadPool *m_pool;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    quint64 m_generation = 0;
 };

@@ -758,7 +758,7 @@ RichardsonDialog *StudyWindow::showRichardson()
 NoiseSweepDialog *StudyWindow::showNoiseSweep()
 {
     if (!m_noiseSweep)
-        m_noiseSweep = new NoiseSweepDialog(m_separator, this);
+        m_noiseSweep = new NoiseSweepDialog(m_separator, s_background, this);
     if (const auto function = TestFunction::parse(m_curves.choice.function))
         m_noiseSweep->setStudy(*function, m_curves.choice);
     m_noiseSweep->show();
