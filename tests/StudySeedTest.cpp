@@ -2,12 +2,14 @@
 // study files only where they differ from the default (so every older file
 // reads and writes as before), read strictly, and the seed drawn by every
 // experiment the study builds.
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <string>
 
+#include "InProcessBatch.h"
 #include "display/StudyPlots.h"
 #include "experiments/StudyFile.h"
 
@@ -140,4 +142,37 @@ TEST(StudySeed, ChangesTheCurvesOfNoisyFunctionsOnly)
         EXPECT_TRUE(sameBits(computeStudy(f, second).overH[0], b.overH[0]));
         EXPECT_EQ(b.chosen.experiments[0].function.seed(), 12345u);
     }
+}
+
+// The batch takes a file's seed as --seed (an option after --study
+// overrides it, one before it is overridden) and writes --seed into the
+// file it saves.
+TEST(StudySeed, BatchTakesAndSavesTheSeed)
+{
+    QTemporaryDir folder;
+    const std::string saved = folder.filePath("seeded.slopewise").toStdString();
+    const std::vector<std::string> curve{"--function", "sin(x) + noise(1e-6)", "--formula",
+                                         "central",    "--precision",          "binary64"};
+    std::vector<std::string> save = curve;
+    save.insert(save.end(),
+                {"--sweep-h", "1", "--h-points", "30", "--seed", "5", "--save-study", saved});
+    ASSERT_EQ(inprocess::runArgs(save).status, 0);
+    const auto file = loadStudyFile(saved);
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->choice.seed, 5u);
+
+    const auto sweep = [&](std::vector<std::string> args) {
+        const inprocess::Outcome run = inprocess::runArgs(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out;
+    };
+    std::vector<std::string> direct = curve;
+    direct.insert(direct.end(), {"--sweep-h", "1", "--h-points", "30", "--seed", "5"});
+    const std::string fromFile = sweep({"--study", saved});
+    EXPECT_EQ(fromFile, sweep(direct));
+    direct.back() = "6";
+    EXPECT_NE(fromFile, sweep(direct));
+    EXPECT_EQ(sweep({"--study", saved, "--seed", "6"}), sweep(direct));
+    // A --seed before --study is overridden by the file's.
+    EXPECT_EQ(sweep({"--seed", "6", "--study", saved}), fromFile);
 }

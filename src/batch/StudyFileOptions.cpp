@@ -39,6 +39,7 @@ void takeStudyFile(BatchOptions &options, StudyFile study)
     s.derivative.reset();
     s.formulas.reset();
     s.precisions.reset();
+    s.seed.reset();
     s.h.reset();
     s.relative = study.choice.relative;
     options.sweepH.reset();
