@@ -176,3 +176,13 @@ TEST(StudySeed, BatchTakesAndSavesTheSeed)
     // A --seed before --study is overridden by the file's.
     EXPECT_EQ(sweep({"--seed", "6", "--study", saved}), fromFile);
 }
+
+// A kept set that differs only by its seed is named by it.
+TEST(StudySeed, KeptSetIsNamedByItsSeed)
+{
+    const StudyChoice now = noisyStudy().choice;
+    StudyChoice kept = now;
+    kept.seed = 7;
+    EXPECT_EQ(keptName(kept, now, 1, '.'), "seed 7");
+    EXPECT_EQ(keptName(now, now, 2, '.'), "kept 2");
+}
