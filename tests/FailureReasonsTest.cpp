@@ -57,8 +57,7 @@ TEST(FailureReasons, OnePointSaysWhy)
         // A stencil point outside ln's domain: x - h = -1.
         {"ln", 1, 2, "central", Precision::Binary64, false, FailureReason::OutsideDomain},
         // e^1000 fits the wide type but not binary64.
-        {"exp(1000*x)", 1, 1E-3, "central", Precision::Binary64, false,
-         FailureReason::FOverflows},
+        {"exp(1000*x)", 1, 1E-3, "central", Precision::Binary64, false, FailureReason::FOverflows},
         // 1/(x - h) at x = h: a pole at the stencil point.
         {"1/x", 0.5, 0.5, "backward", Precision::Binary64, false, FailureReason::FNotFinite},
         // Both x + h and x - h round to x = 1E20.
@@ -79,9 +78,8 @@ TEST(FailureReasons, OnePointSaysWhy)
         SCOPED_TRACE(std::string(row.function) + " at " + std::to_string(row.x) + ", h " +
                      std::to_string(row.h) + ", " + row.formula + ", " +
                      std::string(precisionInfo(row.precision).name));
-        const PointError point =
-            pointError(experimentOf(row.function, row.formula, row.precision, row.relative), row.x,
-                       row.h);
+        const PointError point = pointError(
+            experimentOf(row.function, row.formula, row.precision, row.relative), row.x, row.h);
         ASSERT_TRUE(point.failed);
         EXPECT_EQ(textOf(point.reason), textOf(row.reason));
     }
@@ -150,8 +148,8 @@ TEST(FailureReasons, SelectorTableCountsWhereFFails)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.function);
         const SelectorCurves curves =
-            computeSelectorCurves(experimentOf(row.function, "central", Precision::Binary64),
-                                  "f", "central, binary64", 0, 10, 14, selectors);
+            computeSelectorCurves(experimentOf(row.function, "central", Precision::Binary64), "f",
+                                  "central, binary64", 0, 10, 14, selectors);
         const auto table = selectorTableRows(curves, '.');
         ASSERT_EQ(table.size(), 1u);
         EXPECT_EQ(table[0][3], row.failures);
@@ -180,8 +178,8 @@ TEST(FailureReasons, BatchReportsFailuresPerCurve)
         int status;
         std::string err;
     } rows[] = {
-        {{"--sweep-h", "10", "--function", "sin", "--formula", "central,five-point",
-          "--precision", "binary64,binary128"},
+        {{"--sweep-h", "10", "--function", "sin", "--formula", "central,five-point", "--precision",
+          "binary64,binary128"},
          kExitDone,
          // Five-point's x +- 2h stay apart from x down to h = 4.4E-16.
          "central/binary64: 24 of 400 widths failed: x + h rounds to x\n"
@@ -200,8 +198,16 @@ TEST(FailureReasons, BatchReportsFailuresPerCurve)
          kExitError,
          "central/x87: 400 of 400 widths failed: argument outside the domain\n"
          "slopewise-batch: no curve computed any value\n"},
-        {{"--sweep-h", "1", "--function", "cos", "--formula", "central", "--precision",
-          "binary64"},
+        {{"--sweep-h", "1", "--function", "cos", "--formula", "central", "--precision", "binary64"},
+         kExitDone,
+         ""},
+        // The selectors judged where the sweep fails at every x.
+        {{"--selectors", "fixed", "--along-x", "0", "10", "4", "--function", "1/0", "--formula",
+          "central", "--precision", "binary64", "--summary"},
+         kExitError,
+         "slopewise-batch: the sweep failed at every x: argument outside the domain\n"},
+        {{"--selectors", "fixed", "--along-x", "0", "10", "4", "--function", "exp(1000*x)",
+          "--formula", "central", "--precision", "binary64", "--summary"},
          kExitDone,
          ""},
     };

@@ -212,7 +212,7 @@ TEST(SelectorStudy, SummaryTable)
     sweepFailed.bestFailed = true;
     sweepFailed.bestFailure = FailureReason::FOverflows;
     sweepFailed.outcomes.resize(1);
-    sweepFailed.outcomes[0].choice.evaluations = 78;
+    sweepFailed.outcomes[0].choice.evaluations = 45;
     points.push_back(sweepFailed);
     points.push_back(sweepFailed);
 
@@ -223,10 +223,10 @@ TEST(SelectorStudy, SummaryTable)
     EXPECT_EQ(table[0].failures, 3);
     EXPECT_EQ(table[0].points, 13);
     EXPECT_EQ(table[0].commonFailure, "f overflows");
-    EXPECT_EQ(table[0].meanEvaluations, 18); // (1 + ... + 11 + 2 * 78) / 13
+    EXPECT_EQ(table[0].meanEvaluations, 12); // (1 + ... + 11 + 2 * 45) / 13
     EXPECT_EQ(selectorSummaryText(table),
               "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n"
-              "mathur\t5\t9\t3\t18\n");
+              "mathur\t5\t9\t3\t12\n");
 
     // A selector that fails at every point has no ratio to give.
     std::vector<SelectorPoint> allFailed(2, sweepFailed);
@@ -236,7 +236,7 @@ TEST(SelectorStudy, SummaryTable)
     }
     EXPECT_EQ(selectorSummaryText(summarizeSelectors(allFailed, chosen)),
               "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n"
-              "mathur\tnone\tnone\t2\t78\n");
+              "mathur\tnone\tnone\t2\t45\n");
 }
 
 TEST(SelectorBatch, SelectorLists)

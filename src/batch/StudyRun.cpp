@@ -351,11 +351,12 @@ int study(const BatchOptions &options, OutputFile &out, int err)
                                         std::move(selectors), std::move(points), std::move(table)};
             writeFigure(options, selectorFigure(curves, DecimalSeparator()));
         };
-        if (auto problem = writeSelectorStudy(chosen.experiments, grid.x0, grid.x1, grid.n,
-                                              *s.selectors, s.summary, out, err,
-                                              options.plot ? std::function(plot) : nullptr))
-            throw BadOption{*problem};
-        return kExitDone;
+        const auto status =
+            writeSelectorStudy(chosen.experiments, grid.x0, grid.x1, grid.n, *s.selectors,
+                               s.summary, out, err, options.plot ? std::function(plot) : nullptr);
+        if (!status)
+            throw BadOption{status.error()};
+        return *status;
     }
     if (!options.plot) {
         // Row by row: the memory does not grow with N.
