@@ -499,7 +499,8 @@ TEST(ExperimentEngine, EachOperationIsRoundedToThePrecision)
 }
 
 // Where the formats must part: x + h that half precision cannot hold
-// collapses onto x, single precision keeps it.
+// collapses onto x, and the point fails with that reason (a difference of
+// one value); single precision keeps it.
 TEST(ExperimentEngine, HalfPrecisionLosesWhatSingleKeeps)
 {
     // 1 + 2^-12 is below half an ulp of 1 in binary16 (2^-10).
@@ -507,9 +508,9 @@ TEST(ExperimentEngine, HalfPrecisionLosesWhatSingleKeeps)
         pointError(experiment("x", "forward", 1, Precision::Binary16), 1, 0x1p-12);
     const PointError single =
         pointError(experiment("x", "forward", 1, Precision::Binary32), 1, 0x1p-12);
-    ASSERT_FALSE(half.failed || single.failed);
-    EXPECT_EQ(half.D, 0);
-    EXPECT_EQ(half.error, 1);
+    ASSERT_TRUE(half.failed);
+    EXPECT_EQ(half.reason, FailureReason::StepVanishes);
+    ASSERT_FALSE(single.failed);
     EXPECT_EQ(single.D, 1);
     EXPECT_EQ(single.error, 0);
     // x itself is stored in the precision: pi in binary16 is 3.140625.

@@ -191,7 +191,8 @@ TEST(ModelRoundOff, ABestHAtTheRangesEndIsFlagged)
     }
 }
 
-// The batch's summary ends each line with best_at_edge.
+// The batch's summary gives best_at_edge before its last column, the
+// failures (binary64: 1 + h rounds to 1 at the two smallest widths).
 TEST(ModelRoundOff, TheSummarySaysWhetherTheBestHIsAtTheRangesEnd)
 {
     QProcess process;
@@ -203,9 +204,9 @@ TEST(ModelRoundOff, TheSummarySaysWhetherTheBestHIsAtTheRangesEnd)
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
     ASSERT_EQ(lines.size(), 3); // two lines, each ended
     EXPECT_TRUE(lines[0].startsWith("forward/binary128\t"));
-    EXPECT_TRUE(lines[0].endsWith("\tyes")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith("\tno")) << lines[1].toStdString();
-    EXPECT_EQ(lines[0].count('\t'), 6);
+    EXPECT_TRUE(lines[0].endsWith("\tyes\t0")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("\tno\t2")) << lines[1].toStdString();
+    EXPECT_EQ(lines[0].count('\t'), 7);
 }
 
 // The h plot's legend says where a best h lies at the range's end: forward

@@ -168,7 +168,10 @@ TEST(SelectorBatchOptions, TheStudyWindowsTableIsTheSummary)
             EXPECT_NEAR(std::stod(cell(int(r), 1)), median, 5E-3 * median);
             EXPECT_NEAR(std::stod(cell(int(r), 2)), ratio90, 5E-3 * ratio90);
         }
-        EXPECT_EQ(cell(int(r), 3), cells[3] + " of 13");
+        // The table names the most common reason of the failures.
+        EXPECT_EQ(cell(int(r), 3),
+                  cells[3] + " of 13" + (cells[3] == "0" ? "" : ": " + shown[r].commonFailure));
+        EXPECT_EQ(shown[r].commonFailure.empty(), cells[3] == "0");
         EXPECT_EQ(read(cells[4]), shown[r].meanEvaluations);
         EXPECT_NEAR(std::stod(cell(int(r), 4)), read(cells[4]), 5E-3 * read(cells[4]));
     }

@@ -224,7 +224,7 @@ TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
     const auto at = std::find(legend.begin(), legend.end(), name + ": not for this formula");
     ASSERT_NE(at, legend.end());
     const auto row = std::size_t(at - legend.begin());
-    EXPECT_EQ(study.tableColumn(3)[row], "11 of 11");
+    EXPECT_EQ(study.tableColumn(3)[row], "11 of 11: not for this formula");
     EXPECT_EQ(study.tableColumn(1)[row], "\u2013");
     EXPECT_EQ(study.tableColumn(0)[row], name + ": not for this formula");
     const QSize size = study.window.selectorPlot->size();

@@ -191,7 +191,8 @@ TEST(SelectorStudy, JudgesAgainstTheSweep)
 // The summary over hand-made points: ratios 1..10 for one selector (median
 // by nearest rank the 5th, the 90th percentile the 9th), a failure counted
 // and left out of the ratios, evaluations averaged over every point, and a
-// point whose sweep failed left out altogether.
+// point whose sweep failed (f itself fails there) counted as a failure with
+// the sweep's reason, the most common one here.
 TEST(SelectorStudy, SummaryTable)
 {
     const StepSelector *chosen[] = {&selector("mathur")};
@@ -201,26 +202,31 @@ TEST(SelectorStudy, SummaryTable)
         SelectorOutcome outcome;
         outcome.ratio = 11 - i; // 10, 9, ..., 1, then the failure
         outcome.failed = i == 11;
+        if (outcome.failed)
+            outcome.failure = "no convergence";
         outcome.choice.evaluations = i;
         point.outcomes.push_back(outcome);
         points.push_back(point);
     }
     SelectorPoint sweepFailed;
     sweepFailed.bestFailed = true;
+    sweepFailed.bestFailure = FailureReason::FOverflows;
     sweepFailed.outcomes.resize(1);
-    sweepFailed.outcomes[0].choice.evaluations = 1000;
+    sweepFailed.outcomes[0].choice.evaluations = 45;
+    points.push_back(sweepFailed);
     points.push_back(sweepFailed);
 
     const std::vector<SelectorSummary> table = summarizeSelectors(points, chosen);
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].medianRatio, 5);
     EXPECT_EQ(table[0].ratio90, 9);
-    EXPECT_EQ(table[0].failures, 1);
-    EXPECT_EQ(table[0].points, 11);
-    EXPECT_EQ(table[0].meanEvaluations, 6); // (1 + ... + 11) / 11
+    EXPECT_EQ(table[0].failures, 3);
+    EXPECT_EQ(table[0].points, 13);
+    EXPECT_EQ(table[0].commonFailure, "f overflows");
+    EXPECT_EQ(table[0].meanEvaluations, 12); // (1 + ... + 11 + 2 * 45) / 13
     EXPECT_EQ(selectorSummaryText(table),
               "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n"
-              "mathur\t5\t9\t1\t6\n");
+              "mathur\t5\t9\t3\t12\n");
 
     // A selector that fails at every point has no ratio to give.
     std::vector<SelectorPoint> allFailed(2, sweepFailed);
@@ -230,7 +236,7 @@ TEST(SelectorStudy, SummaryTable)
     }
     EXPECT_EQ(selectorSummaryText(summarizeSelectors(allFailed, chosen)),
               "selector\tmedian_ratio\tratio_90\tfailures\tmean_evaluations\n"
-              "mathur\tnone\tnone\t2\t1000\n");
+              "mathur\tnone\tnone\t2\t45\n");
 }
 
 TEST(SelectorBatch, SelectorLists)

@@ -463,7 +463,8 @@ Studies (with --sweep-h X, or instead of it --along-x):
   --summary      with --sweep-h: one line per curve: name, best h, best
                  error, model h, model error, slope ("none" where missing),
                  best_at_edge ("yes" where the best h lies within 0.1
-                 decade of the range's end)
+                 decade of the range's end), failures (the widths that
+                 failed)
   --noise-estimate  instead of the sweep over h, the noise of f at X in each
                  precision from a difference table (More and Wild's ECnoise):
                  precision, noise, noise_evaluations, spacing, reason ("fail"

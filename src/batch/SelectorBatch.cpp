@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "batch/BatchRun.h"
 #include "batch/LongRun.h"
 #include "compute/DifferenceRun.h"
 
@@ -101,7 +102,37 @@ std::string selectorSummaryText(const std::vector<SelectorSummary> &table)
     return out;
 }
 
-std::optional<std::string> writeSelectorStudy(
+namespace {
+// The sweeps of the judged points: whether any found a best h, and the
+// failures' reasons where none did.
+class SweepFailures
+{
+  public:
+    void add(const SelectorPoint &point)
+    {
+        if (point.bestFailed)
+            m_tally.add(point.bestFailure);
+        else
+            m_anyBest = true;
+    }
+    // kExitDone where a sweep found a best h; else a line on `err` and
+    // kExitError.
+    int report(int err) const
+    {
+        if (m_anyBest || m_tally.failures == 0)
+            return kExitDone;
+        writeQuietly(err, "slopewise-batch: the sweep failed at every x: " +
+                              std::string(failureReasonText(m_tally.mostCommon())) + '\n');
+        return kExitError;
+    }
+
+  private:
+    FailureTally m_tally;
+    bool m_anyBest = false;
+};
+} // namespace
+
+Expected<int, std::string> writeSelectorStudy(
     const std::vector<Experiment> &experiments, double x0, double x1, std::int32_t n,
     const std::string &list, bool summary, OutputFile &out, int progressFd,
     const std::function<void(std::vector<SelectorPoint>, std::vector<SelectorSummary>,
@@ -111,7 +142,7 @@ std::optional<std::string> writeSelectorStudy(
     if (!selectors)
         return selectors.error();
     if (experiments.size() != 1)
-        return "option '--selectors' takes one formula and one precision";
+        return std::string("option '--selectors' takes one formula and one precision");
     const Experiment &experiment = experiments.front();
     const std::vector<double> widths = selectorSweepWidths();
     const double dx = gridStep(x0, x1, n);
@@ -121,12 +152,15 @@ std::optional<std::string> writeSelectorStudy(
     if (!summary && !plot) {
         // Row by row: the memory does not grow with N.
         out.write(selectorHeader(*selectors));
+        SweepFailures sweeps;
         for (std::int64_t i = 0; i <= n; ++i) {
-            appendSelectorRow(out.buffer(), pointAt(i));
+            const SelectorPoint point = pointAt(i);
+            sweeps.add(point);
+            appendSelectorRow(out.buffer(), point);
             out.written();
         }
         out.flush();
-        return std::nullopt;
+        return sweeps.report(progressFd);
     }
     // The summary and the figure need every point: their memory is checked
     // first.
@@ -139,6 +173,9 @@ std::optional<std::string> writeSelectorStudy(
         points.push_back(pointAt(i));
         progress.at(i + 1);
     }
+    SweepFailures sweeps;
+    for (const SelectorPoint &point : points)
+        sweeps.add(point);
     std::vector<SelectorSummary> table = summarizeSelectors(points, *selectors);
     if (summary) {
         out.write(selectorSummaryText(table));
@@ -152,5 +189,5 @@ std::optional<std::string> writeSelectorStudy(
     out.flush();
     if (plot)
         plot(std::move(points), std::move(table), *selectors);
-    return std::nullopt;
+    return sweeps.report(progressFd);
 }

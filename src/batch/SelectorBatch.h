@@ -41,9 +41,12 @@ std::string selectorSummaryText(const std::vector<SelectorSummary> &table);
 // every point: their memory is checked first (EOutOfMemory), and the
 // progress is shown on `progressFd` when it is a terminal. With `plot`,
 // every point is held too and handed to it with the summary afterwards (the
-// figure of --plot). The message of a bad option instead: an unknown
-// selector, or more than one experiment.
-std::optional<std::string> writeSelectorStudy(
+// figure of --plot). Where the sweep failed at every x (no best h to judge
+// against), a line on `progressFd` says so with the most common reason
+// ("slopewise-batch: the sweep failed at every x: f overflows") and the
+// status is kExitError; else kExitDone. The message of a bad option
+// instead: an unknown selector, or more than one experiment.
+Expected<int, std::string> writeSelectorStudy(
     const std::vector<Experiment> &experiments, double x0, double x1, std::int32_t n,
     const std::string &list, bool summary, OutputFile &out, int progressFd,
     const std::function<void(std::vector<SelectorPoint>, std::vector<SelectorSummary>,

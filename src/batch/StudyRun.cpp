@@ -172,6 +172,50 @@ void writeHeader(OutputFile &out, const Study &study, const char *across)
     text += '\n';
 }
 
+// The failures of each curve by reason, as the points come.
+class FailureLines
+{
+  public:
+    explicit FailureLines(std::size_t curves) : m_tallies(curves) {}
+
+    void add(std::size_t curve, bool failed, FailureReason reason)
+    {
+        if (failed)
+            m_tallies[curve].add(reason);
+    }
+    void add(const std::vector<StudyCurve> &curves)
+    {
+        for (std::size_t c = 0; c < curves.size(); ++c)
+            for (const CurvePoint &point : curves[c].points)
+                add(c, point.failed, point.reason);
+    }
+
+    // One line per curve with failures on `err`, "central/binary64: 12 of
+    // 400 widths failed: x + h rounds to x" (`across` "widths" or "points").
+    // Where no curve computed a value, a last line says so and the run
+    // ends with kExitError; else kExitDone.
+    int report(int err, const Study &study, std::int64_t points, const char *across) const
+    {
+        bool anyValue = false;
+        for (std::size_t c = 0; c < m_tallies.size(); ++c) {
+            const FailureTally &tally = m_tallies[c];
+            anyValue = anyValue || tally.failures < points;
+            if (tally.failures == 0)
+                continue;
+            writeQuietly(err, study.names[c] + ": " + std::to_string(tally.failures) + " of " +
+                                  std::to_string(points) + ' ' + across + " failed: " +
+                                  std::string(failureReasonText(tally.mostCommon())) + '\n');
+        }
+        if (anyValue || m_tallies.empty())
+            return kExitDone;
+        writeQuietly(err, "slopewise-batch: no curve computed any value\n");
+        return kExitError;
+    }
+
+  private:
+    std::vector<FailureTally> m_tallies;
+};
+
 void writeSummary(OutputFile &out, const Study &study, double x,
                   const std::vector<StudyCurve> &curves)
 {
@@ -186,6 +230,8 @@ void writeSummary(OutputFile &out, const Study &study, double x,
         appendOptional(line, figures.slope ? std::optional(figures.slope->slope) : std::nullopt);
         // best_at_edge: the best h lies within 0.1 decade of the range's end.
         line += best ? (figures.best.atRangeEnd ? "\tyes" : "\tno") : "\tnone";
+        // failures: the widths where the curve failed.
+        line += '\t' + std::to_string(curves[c].failures);
         out.write(line + '\n');
     }
 }
@@ -293,7 +339,9 @@ int study(const BatchOptions &options, OutputFile &out, int err)
         out.flush();
         if (options.plot)
             savePlot(options, chosen, curves, true, {x, 0, 0, 0});
-        return kExitDone;
+        FailureLines failures(curves.size());
+        failures.add(curves);
+        return failures.report(err, chosen, std::int64_t(place.widths.size()), "widths");
     }
     const AlongX grid = alongXOptions(s);
     if (s.selectors) {
@@ -304,17 +352,19 @@ int study(const BatchOptions &options, OutputFile &out, int err)
                                         std::move(selectors), std::move(points), std::move(table)};
             writeFigure(options, selectorFigure(curves, DecimalSeparator()));
         };
-        if (auto problem = writeSelectorStudy(chosen.experiments, grid.x0, grid.x1, grid.n,
-                                              *s.selectors, s.summary, out, err,
-                                              options.plot ? std::function(plot) : nullptr))
-            throw BadOption{*problem};
-        return kExitDone;
+        const auto status =
+            writeSelectorStudy(chosen.experiments, grid.x0, grid.x1, grid.n, *s.selectors,
+                               s.summary, out, err, options.plot ? std::function(plot) : nullptr);
+        if (!status)
+            throw BadOption{status.error()};
+        return *status;
     }
     if (!options.plot) {
         // Row by row: the memory does not grow with N.
         std::optional<NoiseColumns> noise;
         if (s.noiseEstimate)
             noise.emplace(chosen.experiments);
+        FailureLines failures(chosen.experiments.size());
         writeHeader(out, chosen, "x");
         if (noise) {
             std::string &header = out.buffer();
@@ -327,8 +377,11 @@ int study(const BatchOptions &options, OutputFile &out, int err)
                             std::string &text = out.buffer();
                             char value[32];
                             text.append(value, writeNumber(value, at));
-                            for (const PointError &point : errors)
+                            for (std::size_t e = 0; e < errors.size(); ++e) {
+                                const PointError &point = errors[e];
                                 appendValue(text, {at, point.error, point.failed});
+                                failures.add(e, point.failed, point.reason);
+                            }
                             if (noise)
                                 noise->appendRow(text, at);
                             text += '\n';
@@ -337,7 +390,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
         out.flush();
         if (noise)
             noise->reportFailures(err, grid.n + 1);
-        return kExitDone;
+        return failures.report(err, chosen, std::int64_t(grid.n) + 1, "points");
     }
     // The figure needs every point, and draws a copy of them: their memory
     // is checked first.
@@ -350,7 +403,8 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     eachPointAlongX(chosen.experiments, grid,
                     [&](std::int64_t i, double at, const std::vector<PointError> &errors) {
                         for (std::size_t e = 0; e < errors.size(); ++e) {
-                            curves[e].points.push_back({at, errors[e].error, errors[e].failed});
+                            curves[e].points.push_back(
+                                {at, errors[e].error, errors[e].failed, errors[e].reason});
                             curves[e].failures += errors[e].failed;
                         }
                         progress.at(i + 1);
@@ -359,7 +413,9 @@ int study(const BatchOptions &options, OutputFile &out, int err)
     writeRows(out, curves);
     out.flush();
     savePlot(options, chosen, curves, false, {NAN, grid.x0, grid.x1, grid.h});
-    return kExitDone;
+    FailureLines failures(curves.size());
+    failures.add(curves);
+    return failures.report(err, chosen, std::int64_t(count), "points");
 }
 
 } // namespace

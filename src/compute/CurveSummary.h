@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "compute/FailureReason.h"
+
 // Summaries of one measured error curve over mesh widths h: where its
 // valley is, robustly, and the slope of its truncation branch. Pure
 // functions over (h, error) data; the models that say where the truncation
@@ -10,12 +12,15 @@
 
 // One measured point of a curve: where it was measured (the mesh width h
 // of a curve over h, the argument x of a curve along x), the error there,
-// and whether its computation failed (the error means nothing then).
+// and whether its computation failed (the error means nothing then), and
+// why.
 struct CurvePoint
 {
     double at = 0;
     double error = 0;
     bool failed = false;
+    // Meaningful only where failed.
+    FailureReason reason = FailureReason::OutsideDomain;
 };
 
 // The robust best h: for each usable point i (not failed) the median of the

@@ -34,8 +34,8 @@ std::string failedEverywhere(const SelectorCurves &curves, std::size_t s)
         if (!outcome.failed)
             return {};
         if (reason.empty())
-            reason = outcome.choice.failure;
-        else if (reason != outcome.choice.failure)
+            reason = outcome.failure;
+        else if (reason != outcome.failure)
             reason = "failed at every point";
     }
     return curves.points.empty() || !reason.empty() ? reason : "failed at every point";
@@ -47,6 +47,16 @@ std::string nameWithReason(const SelectorCurves &curves, std::size_t s, std::str
     if (const std::string reason = failedEverywhere(curves, s); !reason.empty())
         name.append(": ").append(reason);
     return name;
+}
+
+// "0 of 201"; with failures their most common reason, "12 of 201: f
+// overflows".
+std::string failuresText(const SelectorSummary &line)
+{
+    std::string text = std::to_string(line.failures) + " of " + std::to_string(line.points);
+    if (line.failures > 0 && !line.commonFailure.empty())
+        text.append(": ").append(line.commonFailure);
+    return text;
 }
 
 std::string ratioText(double ratio, char separator)
@@ -74,7 +84,7 @@ Figure selectorFigure(const SelectorCurves &curves, char separator)
         .append(FloatToStr(kBandFactor, separator))
         .append("\u00d7 best");
     for (const SelectorPoint &point : curves.points) {
-        band.centre.push_back({point.x, point.bestH, point.bestFailed});
+        band.centre.push_back({point.x, point.bestH, point.bestFailed, point.bestFailure});
         band.low.push_back(point.bandLow);
         band.high.push_back(point.bandHigh);
     }
@@ -93,7 +103,7 @@ Figure selectorFigure(const SelectorCurves &curves, char separator)
         curve.style = {selector.colour, isNoiseForm(selector) ? kDashed : kSolid};
         for (const SelectorPoint &point : curves.points) {
             const SelectorOutcome &outcome = point.outcomes[s];
-            curve.points.push_back({point.x, outcome.choice.h, outcome.failed});
+            curve.points.push_back({point.x, outcome.choice.h, outcome.failed, outcome.reason});
         }
         figure.curves.push_back(std::move(curve));
     }
@@ -114,7 +124,8 @@ std::array<std::string, kSelectorColumns> selectorTableHeaderTips()
         " below 1 the selector's h was luckier than the valley's level.";
     return {"The step selector (and why it failed at every point, where it did)",
             "The median " + ratio, "The 90th percentile " + ratio,
-            "The points where the selector or the sweep failed, of the points judged",
+            "The points where the selector or the sweep failed, of the points judged,"
+            " and the most common reason",
             "The mean number of evaluations of f per point"};
 }
 
@@ -126,8 +137,7 @@ selectorTableRows(const SelectorCurves &curves, char separator)
         const SelectorSummary &line = curves.summary[s];
         rows.push_back({nameWithReason(curves, s, std::string(line.selector->caption)),
                         ratioText(line.medianRatio, separator), ratioText(line.ratio90, separator),
-                        std::to_string(line.failures) + " of " + std::to_string(line.points),
-                        figureNumber(line.meanEvaluations, separator)});
+                        failuresText(line), figureNumber(line.meanEvaluations, separator)});
     }
     return rows;
 }

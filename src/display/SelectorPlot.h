@@ -44,7 +44,8 @@ Figure selectorFigure(const SelectorCurves &curves, char separator);
 // caption (with the reason when it failed at every point), the median and 90th-percentile ratio of
 // its error to the best
 // ("1.02", "3.5E+006" from 1E5 on, "–" without a successful point), its
-// failures out of the judged points ("3 of 201") and its mean evaluations
+// failures out of the judged points with their most common reason ("3 of
+// 201", "12 of 201: f overflows") and its mean evaluations
 // of f ("12.4").
 constexpr int kSelectorColumns = 5;
 std::array<std::string, kSelectorColumns> selectorTableHeader();

@@ -420,7 +420,8 @@ std::string studyReadout(const Figure &figure, int index, char separator)
         text.append(any ? "; " : " ")
             .append(name)
             .append(" ")
-            .append(point.failed ? std::string("failed") : shortNumber(point.error, separator));
+            .append(point.failed ? "failed (" + std::string(failureReasonText(point.reason)) + ')'
+                                 : shortNumber(point.error, separator));
         any = true;
     };
     for (const FigureBand &band : figure.bands)

@@ -90,6 +90,7 @@ QImage studyImage(const Figure &figure, QSize size, qreal ratio);
 
 // The read-out at point `index` of the figure's first curve: its x or h and
 // each curve's error there: "h = 1.2E-5: central, x87 3.4E-11; ...".
+// A failed point says why: "central, binary64 failed (f overflows)".
 std::string studyReadout(const Figure &figure, int index, char separator);
 
 // Which point of the figure's first curve lies nearest to a value across.

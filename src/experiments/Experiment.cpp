@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "compute/MainWindowSine.h"
 #include "experiments/Arithmetic.h"
@@ -46,25 +48,34 @@ template <typename T> std::uint64_t valueBits(T value)
 }
 
 // f at a stored point, computed in A's Wide type (each operation rounded to
-// it) and stored in A's precision; false on a fault. The main window's sine
-// in x87 is F.
+// it) and stored in A's precision; the fault, if any. The wide value tells
+// the fault: NaN from outside a domain (ln -1, sqrt -1, 0/0), an infinity
+// from a pole or a zero divisor, a finite value from a part that overflowed
+// on the way or a value beyond the precision's range. The main window's
+// sine in x87 is F.
 template <typename A>
-bool storedValue(const FunctionImpl &f, typename A::Store x, typename A::Store &out)
+std::optional<FailureReason> storedValue(const FunctionImpl &f, typename A::Store x,
+                                         typename A::Store &out)
 {
     using Wide = typename A::Wide;
     if constexpr (std::is_same_v<A, X87Arith>) {
         if (f.builtIn == BuiltIn::Sin) {
             out = F(x);
-            return true;
+            return std::nullopt;
         }
     }
     WideMath<Wide> m;
     m.noisePoint = NoisePoint::at(valueBits(x), f.seed);
     const Wide v = functionValue(f, static_cast<Wide>(x), m);
-    if (m.failed)
-        return false;
+    if (m.failed) {
+        if (v != v)
+            return FailureReason::OutsideDomain;
+        return isFiniteValue(v) ? FailureReason::FOverflows : FailureReason::FNotFinite;
+    }
     out = A::toStore(v);
-    return isFiniteValue(out);
+    if (!isFiniteValue(out))
+        return FailureReason::FOverflows;
+    return std::nullopt;
 }
 
 // The formula's quotient over the stored values of its stencil points, in
@@ -106,10 +117,13 @@ typename A::Work quotient(const std::vector<QuotientStep> &steps, const Num<A> *
     return stack[0].v;
 }
 
-// D in precision A, stored; false on a fault.
+// D in precision A, stored; the fault, if any. `vanishing`: a difference
+// whose stencil points x + kh all round to x fails (StepVanishes) rather
+// than give D = 0.
 template <typename A>
-bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
-                typename A::Store &out)
+std::optional<FailureReason> difference(const Experiment &e, typename A::Store x,
+                                        typename A::Store h, typename A::Store &out,
+                                        bool vanishing = false)
 {
     using Store = typename A::Store;
     const FunctionImpl &f = e.function.impl();
@@ -122,7 +136,7 @@ bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
         const Cx<A> z{static_cast<typename A::Work>(x), hn.v};
         const Cx<A> w = functionValue(f, z, m);
         if (m.failed)
-            return false;
+            return FailureReason::FNotFinite;
         const Store im = static_cast<Store>(w.im);
         d = (num<A>(im) / hn).v;
     } else {
@@ -132,6 +146,7 @@ bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
         Num<A> half{};
         if (formula.hasHalfSteps)
             half = num<A>(static_cast<Store>((hn / whole<A>(2)).v));
+        bool moved = false;
         for (std::size_t i = 0; i < formula.stencil.size(); ++i) {
             const double offset = formula.stencil[i].offset;
             const int k = static_cast<int>(offset);
@@ -140,15 +155,22 @@ bool difference(const Experiment &e, typename A::Store x, typename A::Store h,
                 at = static_cast<Store>((offset > 0 ? xn + half : xn - half).v);
             else if (k != 0)
                 at = static_cast<Store>((xn + whole<A>(k) * hn).v);
-            Store stored;
-            if (!isFiniteValue(at) || !storedValue<A>(f, at, stored))
-                return false;
+            if (!isFiniteValue(at))
+                return FailureReason::PointBeyondRange;
+            moved = moved || at != x;
+            Store stored{};
+            if (const std::optional<FailureReason> fault = storedValue<A>(f, at, stored))
+                return fault;
             values[i] = num<A>(stored);
         }
+        if (vanishing && !moved)
+            return FailureReason::StepVanishes;
         d = quotient<A>(formula.quotient, values, hn);
     }
     out = static_cast<Store>(d);
-    return isFiniteValue(out);
+    if (!isFiniteValue(out))
+        return FailureReason::DOverflows;
+    return std::nullopt;
 }
 
 // A literal as precision A's operations read it, rounded to their format
@@ -190,6 +212,24 @@ bool isMainWindowInstance(const Experiment &e)
            (id == FormulaId::Central || id == FormulaId::ThreePoint2);
 }
 
+// The class of the exact derivatives' reason for failing: "f is not defined
+// at x = -1", "f′ does not exist at x = 0", a refusal ("too large for an
+// exact reference: ..."), or none (a derivative that is not finite).
+FailureReason referenceFault(std::string_view reason)
+{
+    if (reason.starts_with("f is not defined"))
+        return FailureReason::OutsideDomain;
+    if (reason.find(" does not exist") != std::string_view::npos)
+        return FailureReason::NoDerivative;
+    return FailureReason::NoExactReference;
+}
+
+// A failed point at the stored x and h.
+PointError failedPoint(double x, double h, FailureReason reason)
+{
+    return {x, h, 0, 0, true, reason};
+}
+
 } // namespace
 
 __float128 distance(__float128 q, const ExactValue &g)
@@ -207,10 +247,12 @@ Reference reference(const Experiment &experiment, double x)
     ref.x = storedIn(experiment.precision, x);
     if (!std::isfinite(ref.x)) {
         ref.failed = true;
+        ref.why = FailureReason::XBeyondRange;
         return ref;
     }
     if (std::optional<std::string> reason = literalBeyondRange(experiment)) {
         ref.failed = true;
+        ref.why = FailureReason::NumberBeyondRange;
         ref.reason = std::move(*reason);
         return ref;
     }
@@ -219,6 +261,7 @@ Reference reference(const Experiment &experiment, double x)
     if (experiment.formula->kind == FormulaKind::ComplexStep)
         if (std::optional<std::string> problem = experiment.function.complexStepProblem()) {
             ref.failed = true;
+            ref.why = FailureReason::NoComplexForm;
             ref.reason = std::move(*problem);
             return ref;
         }
@@ -231,6 +274,7 @@ Reference reference(const Experiment &experiment, double x)
         experiment.function.exactDerivativesOrReason(ref.x, d);
     if (!exact) {
         ref.failed = true;
+        ref.why = referenceFault(exact.error());
         ref.reason = exact.error();
         return ref;
     }
@@ -244,20 +288,27 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
     result.x = ref.x;
     result.h = storedIn(experiment.precision, h);
     if (ref.failed)
-        return {result.x, result.h, 0, 0, true};
-    bool ok = false;
+        return failedPoint(result.x, result.h, ref.why);
+    if (result.h == 0)
+        return failedPoint(result.x, result.h, FailureReason::StepIsZero);
+    // The window's instance keeps its own D where x + h rounds to x.
+    const bool vanishing = !isMainWindowInstance(experiment);
+    std::optional<FailureReason> fault;
     __float128 dq = 0;
     withArithmetic(experiment.precision, [&]<typename A>(A) {
         using Store = typename A::Store;
-        Store d;
-        ok = difference<A>(experiment, static_cast<Store>(ref.x), static_cast<Store>(result.h), d);
-        if (ok)
+        Store d{};
+        fault = difference<A>(experiment, static_cast<Store>(ref.x), static_cast<Store>(result.h),
+                              d, vanishing);
+        if (!fault)
             dq = static_cast<__float128>(d);
         return 0;
     });
     result.D = static_cast<double>(dq);
-    if (!ok || !std::isfinite(result.D))
-        return {result.x, result.h, 0, 0, true};
+    if (fault)
+        return failedPoint(result.x, result.h, *fault);
+    if (!std::isfinite(result.D))
+        return failedPoint(result.x, result.h, FailureReason::DOverflows);
     if (isMainWindowInstance(experiment)) {
         // As the window compares: the stored D against G1 or G2, extended,
         // rounded to Double once.
@@ -265,7 +316,7 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
         long double error = std::fabs(result.D - g);
         if (experiment.relative) {
             if (g == 0)
-                return {result.x, result.h, 0, 0, true};
+                return failedPoint(result.x, result.h, FailureReason::ZeroDerivative);
             error /= std::fabs(g);
         }
         result.error = static_cast<double>(error);
@@ -275,12 +326,12 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
     if (experiment.relative) {
         const __float128 g = ref.g.hi + ref.g.lo;
         if (g == 0)
-            return {result.x, result.h, 0, 0, true};
+            return failedPoint(result.x, result.h, FailureReason::ZeroDerivative);
         error /= fabsq(g);
     }
     result.error = static_cast<double>(error);
     if (!std::isfinite(result.error))
-        return {result.x, result.h, 0, 0, true};
+        return failedPoint(result.x, result.h, FailureReason::ErrorOverflows);
     return result;
 }
 
@@ -411,8 +462,8 @@ std::optional<__float128> stencilValue(const Experiment &experiment, double x, d
             at = static_cast<Store>((k > 0 ? xn + half : xn - half).v);
         } else if (k != 0)
             at = static_cast<Store>((xn + whole<A>(static_cast<int>(k)) * hn).v);
-        Store value;
-        if (!isFiniteValue(at) || !storedValue<A>(experiment.function.impl(), at, value))
+        Store value{};
+        if (!isFiniteValue(at) || storedValue<A>(experiment.function.impl(), at, value))
             return std::nullopt;
         if constexpr (std::is_same_v<Store, __float128>)
             return value;
@@ -425,8 +476,8 @@ std::optional<__float128> differenceValue(const Experiment &experiment, double x
 {
     return withArithmetic(experiment.precision, [&]<typename A>(A) -> std::optional<__float128> {
         using Store = typename A::Store;
-        Store d;
-        if (!difference<A>(experiment, A::toStore(x), A::toStore(h), d))
+        Store d{};
+        if (difference<A>(experiment, A::toStore(x), A::toStore(h), d))
             return std::nullopt;
         return static_cast<__float128>(d);
     });

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "compute/FailureReason.h"
 #include "experiments/Formula.h"
 #include "experiments/Precision.h"
 #include "experiments/TestFunction.h"
@@ -36,8 +37,9 @@ struct Experiment
 // The error of one point. x and h are the values stored in the precision
 // (every format's rounding of a Double is a Double, so they are exact here).
 // `failed`: a domain fault (ln x at x <= 0), a zero divisor, a value beyond
-// the precision's range, a relative error with g = 0; D and error are 0 then
-// and mean nothing.
+// the precision's range, a relative error with g = 0, no exact derivative,
+// every stencil point x + kh rounded to x; D and error are 0 then and mean
+// nothing, and `reason` says why (the first fault met).
 struct PointError
 {
     double x = 0;
@@ -45,6 +47,7 @@ struct PointError
     double D = 0;
     double error = 0;
     bool failed = false;
+    FailureReason reason = FailureReason::OutsideDomain;
 };
 
 // The exact derivative at one x, computed once for a sweep over h. `x` is
@@ -57,6 +60,8 @@ struct Reference
     // f' and three-point f'' of sin in x87: G1 or G2 in hi, lo = 0).
     ExactValue g;
     bool failed = false;
+    // Why, from the closed set, when failed.
+    FailureReason why = FailureReason::NoExactReference;
     // Why, where one is known: "the number 1e400 is beyond binary64's range"
     // (a literal of the expression that the precision cannot hold: every
     // point fails, and no exact reference is computed), "too large for an

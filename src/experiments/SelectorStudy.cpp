@@ -43,6 +43,15 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
     const std::vector<CurvePoint> sweep = sweepOverH({experiment}, x, widths)[0].points;
     const RobustBest best = robustBestH(sweep);
     point.bestFailed = ref.failed || best.index < 0;
+    if (ref.failed)
+        point.bestFailure = ref.why;
+    else if (point.bestFailed) {
+        FailureTally tally;
+        for (const CurvePoint &at : sweep)
+            if (at.failed)
+                tally.add(at.reason);
+        point.bestFailure = tally.mostCommon();
+    }
     point.bestH = best.h;
     point.bestError = best.median;
     if (!point.bestFailed) {
@@ -55,10 +64,19 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
         SelectorOutcome outcome;
         outcome.choice = selector->choose(experiment, x);
         outcome.failed = outcome.choice.failed || ref.failed;
-        if (!outcome.failed) {
+        if (outcome.choice.failed)
+            outcome.failure = outcome.choice.failure;
+        else if (ref.failed) {
+            outcome.reason = ref.why;
+            outcome.failure = failureReasonText(ref.why);
+        } else {
             const PointError e = pointError(experiment, ref, outcome.choice.h);
             outcome.failed = e.failed;
             outcome.error = e.error;
+            if (e.failed) {
+                outcome.reason = e.reason;
+                outcome.failure = failureReasonText(e.reason);
+            }
         }
         if (!outcome.failed && !point.bestFailed) {
             if (point.bestError > 0)
@@ -105,18 +123,36 @@ std::vector<SelectorSummary> summarizeSelectors(const std::vector<SelectorPoint>
         SelectorSummary line;
         line.selector = selectors[s];
         std::vector<double> ratios;
+        // The reasons in the order first met, and how often each.
+        std::vector<std::pair<std::string, int>> reasons;
+        const auto count = [&](const std::string &reason) {
+            ++line.failures;
+            for (auto &[text, times] : reasons)
+                if (text == reason) {
+                    ++times;
+                    return;
+                }
+            reasons.emplace_back(reason, 1);
+        };
         long evaluations = 0;
         for (const SelectorPoint &point : points) {
-            if (point.bestFailed)
-                continue;
             const SelectorOutcome &outcome = point.outcomes[s];
             ++line.points;
             evaluations += outcome.choice.evaluations;
-            if (outcome.failed)
-                ++line.failures;
+            // Where the sweep failed, its reason (f overflows) tells more
+            // than a selector's own (f fails at a sample).
+            if (point.bestFailed)
+                count(std::string(failureReasonText(point.bestFailure)));
+            else if (outcome.failed)
+                count(outcome.failure);
             else
                 ratios.push_back(outcome.ratio);
         }
+        const auto most =
+            std::max_element(reasons.begin(), reasons.end(),
+                             [](const auto &a, const auto &b) { return a.second < b.second; });
+        if (most != reasons.end())
+            line.commonFailure = most->first;
         std::sort(ratios.begin(), ratios.end());
         const double nan = std::numeric_limits<double>::quiet_NaN();
         line.medianRatio = ratios.empty() ? nan : nearestRank(ratios, 0.5);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "experiments/Experiment.h"
@@ -19,6 +20,11 @@ struct SelectorOutcome
     double error = 0;
     // The selector failed, or its h gave a failed point.
     bool failed = false;
+    // Why: the selector's reason (choice.failure) or the failed point's
+    // (failureReasonText: "f overflows"); `reason` NoStepChosen for the
+    // selector's own, else the point's.
+    std::string failure;
+    FailureReason reason = FailureReason::NoStepChosen;
     // error / the sweep's best error (1 where both are 0, +inf where only
     // the best is 0); meaningless when failed or when the sweep failed.
     double ratio = 0;
@@ -40,6 +46,9 @@ struct SelectorPoint
     // Every point of the sweep failed (or the exact derivative does not
     // exist at x): no best h, no band, no ratios.
     bool bestFailed = false;
+    // Why, when bestFailed: the reference's reason, or the most common
+    // reason among the sweep's points.
+    FailureReason bestFailure = FailureReason::OutsideDomain;
     std::vector<SelectorOutcome> outcomes;
 };
 
@@ -64,17 +73,22 @@ std::vector<SelectorPoint> judgeSelectorsAlongX(const Experiment &experiment, do
                                                 const std::atomic<bool> *cancel = nullptr,
                                                 unsigned threads = 1);
 
-// One selector's line of the summary table over the points whose sweep did
-// not fail: the median and the 90th percentile of its ratios (nearest rank
-// over its successful points: the ceil(q m)-th smallest of m), its failures
-// and its mean evaluations of f per point (failed points included). With no
-// successful point the ratios are NaN.
+// One selector's line of the summary table over every judged point: the
+// median and the 90th percentile of its ratios (nearest rank over its
+// successful points, where neither it nor the sweep failed: the
+// ceil(q m)-th smallest of m), its failures (the points where it or the
+// sweep failed) with their most common reason, and its mean evaluations of
+// f per point (failed points included). With no successful point the
+// ratios are NaN.
 struct SelectorSummary
 {
     const StepSelector *selector = nullptr;
     double medianRatio = 0;
     double ratio90 = 0;
     int failures = 0;
+    // The most common reason of the failures ("f overflows"); empty
+    // without failures.
+    std::string commonFailure;
     double meanEvaluations = 0;
     int points = 0;
 };

@@ -229,8 +229,9 @@ StepChoice modelOptimum(const Experiment &e, double x)
 // Curtis, A. R. and Reid, J. K. (1974), "The choice of step lengths when
 // using differences to approximate Jacobian matrices", J. Inst. Maths
 // Applics 13, 121-126. The ratio r of an estimate of the truncation error to
-// an estimate of the round-off error is driven into [10, 1000] (aim 100):
-// r scales as h^(p+d), so h <- h * (100 / max(r, 1))^(1/(p+d)).
+// an estimate of the round-off error is driven into [t/10, 10 t] around the
+// target t (the paper's t = 100: [10, 1000]): r scales as h^(p+d), so
+// h <- h * (t / max(r, t/100))^(1/(p+d)).
 // - Truncation estimate: for the one-sided formulas, as in the paper,
 //   |D(h) - central(h)| (its first term is the one-sided formula's own);
 //   for other stencil formulas the halving estimate
@@ -239,7 +240,13 @@ StepChoice modelOptimum(const Experiment &e, double x)
 //   with the measured noise s: s * (sum |w_i|) / h^d.
 // - Start at the fixed rule; at most 20 iterations ("no convergence"); h
 //   must stay within [eps, 100] * max(1, |x|) ("out of range").
-StepChoice curtisReid(const Experiment &e, double x, ErrorLevel mode)
+// The paper's target keeps the truncation about 100 times the round-off,
+// an h above the valley: its error ratio to the best is typically 14-44 by
+// design. The error T h^p + R / h^d is least where p T h^p = d R / h^d,
+// where truncation over round-off is d/p: the modified form targets that.
+enum class CurtisReidTarget { Published, FormulaOptimum };
+
+StepChoice curtisReidTowards(const Experiment &e, double x, ErrorLevel mode, CurtisReidTarget aim)
 {
     const Formula &formula = *e.formula;
     if (formula.kind == FormulaKind::ComplexStep)
@@ -250,6 +257,14 @@ StepChoice curtisReid(const Experiment &e, double x, ErrorLevel mode)
     const bool oneSided = formula.id == FormulaId::Forward || formula.id == FormulaId::Backward;
     const Real eps = level.eps, s = scaleOf(x);
     const int n = orderSum(e), p = formula.order;
+    Real target = 100;
+    switch (aim) {
+    case CurtisReidTarget::Published:
+        break;
+    case CurtisReidTarget::FormulaOptimum:
+        target = static_cast<Real>(formula.derivative) / p;
+        break;
+    }
     Sampler f(e, x, level.evaluations);
     Real h = std::pow(eps, 1.0L / n) * s;
     for (int iteration = 0; iteration < 20; ++iteration) {
@@ -270,11 +285,21 @@ StepChoice curtisReid(const Experiment &e, double x, ErrorLevel mode)
         if (roundOff == 0)
             return failed("f(x) = 0", f.evaluations());
         const Real ratio = truncation / roundOff;
-        if (ratio >= 10 && ratio <= 1000)
+        if (ratio >= target / 10 && ratio <= target * 10)
             return chosen(e, hs, f.evaluations());
-        h = hs * std::pow(100 / std::max<Real>(ratio, 1), 1.0L / n);
+        h = hs * std::pow(target / std::max<Real>(ratio, target / 100), 1.0L / n);
     }
     return failed("no convergence", f.evaluations());
+}
+
+StepChoice curtisReid(const Experiment &e, double x, ErrorLevel mode)
+{
+    return curtisReidTowards(e, x, mode, CurtisReidTarget::Published);
+}
+
+StepChoice curtisReidModified(const Experiment &e, double x, ErrorLevel mode)
+{
+    return curtisReidTowards(e, x, mode, CurtisReidTarget::FormulaOptimum);
 }
 
 // Dumontet, J. and Vignes, J. (1977), "Determination du pas optimal dans le
@@ -627,12 +652,20 @@ StepChoice atLevel(const Experiment &e, double x)
 constexpr ErrorLevel kEps = ErrorLevel::UnitRoundoff, kNoise = ErrorLevel::MeasuredNoise;
 // Olive, dark enough to stand on white (contrast 3.1).
 constexpr Rgb kOlive{150, 150, 0};
+// Teal (contrast 4.8), apart from Curtis-Reid's green.
+constexpr Rgb kTeal{0, 128, 128};
 
 constexpr StepSelector kSelectors[] = {
     {SelectorId::Fixed, "fixed", "fixed eps^(1/(p+d))", ErrorLevel::None, fixedRule, kBlue, {}},
     {SelectorId::Model, "model", "model optimum", ErrorLevel::None, modelOptimum, kRed, {}},
     {SelectorId::CurtisReid, "curtis-reid", "Curtis-Reid", kEps, atLevel<curtisReid, kEps>, kGreen,
-     "Curtis and Reid (1974), J. Inst. Maths Applics 13, 121-126"},
+     "Curtis and Reid (1974), J. Inst. Maths Applics 13, 121-126",
+     "Aims at a truncation 100 times the round-off, as published: an h above the"
+     " valley, its median ratio to the best error some 14-44 by design"},
+    {SelectorId::CurtisReidModified, "curtis-reid-modified", "Curtis-Reid (modified)", kEps,
+     atLevel<curtisReidModified, kEps>, kTeal, "Curtis and Reid (1974), with the target ratio d/p",
+     "Aims at the formula's own optimal ratio of truncation to round-off, d/p"
+     " (p the order, d the derivative), in place of the published 100"},
     {SelectorId::DumontetVignes, "dumontet-vignes", "Dumontet-Vignes", kEps,
      atLevel<dumontetVignes, kEps>, kOrange,
      "Dumontet and Vignes (1977), RAIRO Analyse numerique 11(1), 13-25"},
@@ -653,6 +686,9 @@ static_assert(rowsInEnumOrder(kSelectors), "the rows in the order of the enum");
 constexpr StepSelector kNoiseSelectors[] = {
     {SelectorId::CurtisReid, "curtis-reid/noise", "Curtis-Reid (noise)", kNoise,
      atLevel<curtisReid, kNoise>, kGreen, "Curtis and Reid (1974), with the measured noise"},
+    {SelectorId::CurtisReidModified, "curtis-reid-modified/noise", "Curtis-Reid (modified) (noise)",
+     kNoise, atLevel<curtisReidModified, kNoise>, kTeal,
+     "Curtis and Reid (1974), with the target ratio d/p and the measured noise"},
     {SelectorId::DumontetVignes, "dumontet-vignes/noise", "Dumontet-Vignes (noise)", kNoise,
      atLevel<dumontetVignes, kNoise>, kOrange,
      "Dumontet and Vignes (1977), with the measured noise"},

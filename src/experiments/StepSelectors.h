@@ -20,6 +20,7 @@
 // Which formulas each one serves (the others fail "not for this formula"):
 //   fixed, model                 every formula
 //   curtis-reid                  every stencil formula (not the complex step)
+//   curtis-reid-modified         every stencil formula (not the complex step)
 //   stepleman-winarsky, mathur   every stencil formula
 //   dumontet-vignes              central (f')
 //   gill-murray-saunders-wright  forward and backward (f')
@@ -39,6 +40,7 @@ enum class SelectorId {
     Fixed,
     Model,
     CurtisReid,
+    CurtisReidModified,
     DumontetVignes,
     SteplemanWinarsky,
     GillMurraySaundersWright,
@@ -54,6 +56,7 @@ constexpr bool isSelectorId(SelectorId id)
     case SelectorId::Fixed:
     case SelectorId::Model:
     case SelectorId::CurtisReid:
+    case SelectorId::CurtisReidModified:
     case SelectorId::DumontetVignes:
     case SelectorId::SteplemanWinarsky:
     case SelectorId::GillMurraySaundersWright:
@@ -122,6 +125,9 @@ struct StepSelector
     // The publication the selector follows, for --list; empty for the
     // program's own rules.
     std::string_view paper;
+    // What to expect of it where that is not plain from its paper, for the
+    // selector list's tooltip; empty for most.
+    std::string_view note = {};
 };
 
 // All selectors, in the order the batch command lists them.

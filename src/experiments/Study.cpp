@@ -98,9 +98,9 @@ std::vector<StudyCurve> sweepOverH(const std::vector<Experiment> &experiments, d
         for (const double h : widths) {
             if (stopped(cancel))
                 return curves;
-            const PointError point =
-                exact.failed ? PointError{x, h, 0, 0, true} : pointError(experiments[e], exact, h);
-            curve.points.push_back({h, point.error, point.failed});
+            const PointError point = exact.failed ? PointError{x, h, 0, 0, true, exact.why}
+                                                  : pointError(experiments[e], exact, h);
+            curve.points.push_back({h, point.error, point.failed, point.reason});
             curve.failures += point.failed;
         }
     }
@@ -120,11 +120,14 @@ ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths)
     ModelledSweep sweep = measured(experiments, x, widths);
     useWindowModels(sweep, experiments);
     for (std::size_t k = 0; k < widths.size(); ++k) {
-        const bool failed = std::any_of(sweep.curves.begin(), sweep.curves.end(),
-                                        [k](const ModelledCurve &c) { return c.points[k].failed; });
-        if (failed)
+        const auto failed =
+            std::find_if(sweep.curves.begin(), sweep.curves.end(),
+                         [k](const ModelledCurve &c) { return c.points[k].failed; });
+        if (failed != sweep.curves.end()) {
+            const FailureReason reason = failed->points[k].reason;
             for (ModelledCurve &curve : sweep.curves)
-                curve.points[k] = {widths[k], 0, true};
+                curve.points[k] = {widths[k], 0, true, reason};
+        }
     }
     summarise(sweep);
     return sweep;
@@ -145,7 +148,7 @@ std::vector<StudyCurve> alongX(const std::vector<Experiment> &experiments, doubl
             if (stopped(cancel))
                 return curves;
             const PointError point = pointError(experiments[e], x, h);
-            curve.points.push_back({x, point.error, point.failed});
+            curve.points.push_back({x, point.error, point.failed, point.reason});
             curve.failures += point.failed;
         }
     }

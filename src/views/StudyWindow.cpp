@@ -390,8 +390,15 @@ QWidget *StudyWindow::buildSelectorSection()
 
     selectorList = new QListWidget(section);
     const auto all = stepSelectors();
-    for (std::size_t row = 0; row < all.size(); ++row)
-        checkItem(selectorList, qt(std::string(all[row].caption)), int(row), true);
+    for (std::size_t row = 0; row < all.size(); ++row) {
+        QListWidgetItem *item =
+            checkItem(selectorList, qt(std::string(all[row].caption)), int(row), true);
+        // Its paper, and what to expect of it where the row says.
+        std::string tip(all[row].paper);
+        if (!all[row].note.empty())
+            tip.append(tip.empty() ? "" : ". ").append(all[row].note);
+        item->setToolTip(qt(tip));
+    }
     selectorList->setMaximumHeight(selectorList->sizeHintForRow(0) * int(all.size()) +
                                    2 * selectorList->frameWidth());
     selectorList->setAccessibleName(QStringLiteral("Selectors"));
