@@ -89,7 +89,7 @@ std::vector<Row> rows()
 
     // f'' alone, relative errors, no selector, comma separator.
     StudyFile second;
-    second.choice.firstDerivative = false;
+    second.choice.derivatives.set(1, false);
     second.choice.formulas = {FormulaId::ThreePoint2};
     second.choice.precisions = {Precision::X87, Precision::Binary128};
     second.choice.relative = true;

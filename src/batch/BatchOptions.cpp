@@ -435,11 +435,8 @@ Studies (with --sweep-h X, or instead of it --along-x):
 )" +
            wrapped("  --function F   ",
                    functionNames(true) + ", or an expression in x such as exp(x)*x^2") +
-           R"(  --derivative D 1 (default) or 2
-)" +
-           wrapped("  --formula L    ", "comma-separated formulas: for f' " +
-                                            formulaNames(1, true) + "; for f'' " +
-                                            formulaNames(2, true)) +
+           R"(  --derivative D 1 (default) to 6: f', f'', f''', f'''', f^(5), f^(6)
+)" + wrapped("  --formula L    ", "comma-separated formulas: " + derivativeFormulaNames()) +
            wrapped("  --precision L  ", "comma-separated precisions: " + precisionNames(true)) +
            R"(  --stencil K    a typed stencil of the derivative: its offsets K, comma-
                  separated whole or half steps ("-2,-1,0,1,2", "-1/2,1/2"; at

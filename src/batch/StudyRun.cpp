@@ -92,8 +92,7 @@ Study chooseExperiments(const StudyOptions &options)
     study.caption = names.function.caption();
     StudyChoice &choice = study.choice;
     choice.function = options.function.value_or(std::string(kDefaultFunction));
-    choice.firstDerivative = names.derivative == 1;
-    choice.secondDerivative = names.derivative == 2;
+    choice.derivatives = {names.derivative};
     choice.relative = options.relative;
     choice.precisions = names.precisions;
     choice.formulas.clear();
@@ -382,9 +381,9 @@ std::string studyList()
     std::string text = "Functions (or an expression in x):\n";
     for (const FunctionRow &row : functions())
         text += "  " + std::string(row.name) + '\t' + std::string(row.caption) + '\n';
-    for (int d : {1, 2}) {
-        text +=
-            d == 1 ? "Formulas for f' (--derivative 1):\n" : "Formulas for f'' (--derivative 2):\n";
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        text += "Formulas for " + std::string(derivativeNames(d).plain) + " (--derivative " +
+                std::to_string(d) + "):\n";
         for (const Formula &formula : formulas())
             if (formula.derivative == d)
                 text += "  " + std::string(formula.name) + "\torder " +
@@ -435,7 +434,7 @@ int runStudy(const BatchOptions &options, OutputFile &out, int err)
 
 ChosenNames chosenNames(const StudyOptions &options)
 {
-    const int derivative = options.derivative.value_or("1") == "2" ? 2 : 1;
+    const int derivative = studyDerivative(options);
     const std::string functionText = options.function.value_or(std::string(kDefaultFunction));
     const auto function = TestFunction::parse(functionText);
     if (!function)

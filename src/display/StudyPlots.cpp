@@ -19,7 +19,7 @@ std::string shortNumber(double value, char separator)
 
 std::string derivativeText(int derivative)
 {
-    return derivative == 1 ? "f\u2032" : "f\u2033";
+    return std::string(derivativeNames(derivative).mark);
 }
 
 // One model term at the curve's widths; a value beyond the Double range is
@@ -115,8 +115,7 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
     std::vector<const Formula *> ticked;
     for (const FormulaId id : choice.formulas)
         for (const Formula &formula : formulas())
-            if (formula.id == id &&
-                (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
+            if (formula.id == id && choice.derivatives.has(formula.derivative))
                 ticked.push_back(&formula);
     // One formula in several precisions: the colour tells the precision
     // (the dash still does too, for greyscale); else it tells the formula.
@@ -199,8 +198,7 @@ std::string keptName(const StudyChoice &kept, const StudyChoice &now, int number
     if (kept.precisions != now.precisions)
         for (const Precision precision : kept.precisions)
             parts.push_back(std::string(precisionInfo(precision).name));
-    if (kept.formulas != now.formulas || kept.firstDerivative != now.firstDerivative ||
-        kept.secondDerivative != now.secondDerivative)
+    if (kept.formulas != now.formulas || kept.derivatives != now.derivatives)
         parts.push_back("formulas");
     if (parts.empty())
         return "kept " + std::to_string(number);
@@ -264,10 +262,8 @@ std::vector<std::string> dataNotes(const StudyCurves &now)
 {
     const StudyChoice &choice = now.choice;
     std::string derivatives;
-    if (choice.firstDerivative)
-        derivatives = "f'";
-    if (choice.secondDerivative)
-        derivatives += std::string(derivatives.empty() ? "" : ", ") + "f''";
+    for (const int d : choice.derivatives.orders())
+        derivatives += (derivatives.empty() ? "" : ", ") + std::string(derivativeNames(d).plain);
     return {"slopewise " SLOPEWISE_VERSION, "function: " + now.caption,
             "derivatives: " + (derivatives.empty() ? std::string("none") : derivatives),
             std::string("error: ") + (choice.relative ? "relative" : "absolute")};

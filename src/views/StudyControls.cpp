@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 #include "experiments/StudyFile.h"
 #include "platform/NumberText.h"
@@ -72,34 +74,49 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     m_acceptedText = functionBox->currentText();
     connect(functionBox, &QComboBox::editTextChanged, this, &StudyControls::takeFunctionText);
 
+    // The derivatives in two rows of three: each box's text after its mark,
+    // its access key underlined, and the name a screen reader says.
+    struct DerivativeBox
+    {
+        const char *text, *accessibleName;
+    };
+    constexpr DerivativeBox kBoxes[] = {
+        {" fi&rst", "First derivative"}, {" &second", "Second derivative"},
+        {" &3rd", "Third derivative"},   {" &4th", "Fourth derivative"},
+        {" &5th", "Fifth derivative"},   {" &6th", "Sixth derivative"}};
+    static_assert(std::size(kBoxes) == kMaxDerivative, "a box for every derivative");
     auto *derivatives = new QWidget(panel);
-    auto *derivativeRow = new QHBoxLayout(derivatives);
-    derivativeRow->setContentsMargins(0, 0, 0, 0);
+    auto *derivativeGrid = new QGridLayout(derivatives);
+    derivativeGrid->setContentsMargins(0, 0, 0, 0);
     derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    firstDerivative = new QCheckBox(QStringLiteral("f\u2032 fi&rst"), derivatives);
-    secondDerivative = new QCheckBox(QStringLiteral("f\u2033 &second"), derivatives);
-    firstDerivative->setAccessibleName(QStringLiteral("First derivative"));
-    secondDerivative->setAccessibleName(QStringLiteral("Second derivative"));
-    for (QCheckBox *box : {firstDerivative, secondDerivative}) {
-        box->setChecked(true);
-        derivativeRow->addWidget(box);
+    const StudyChoice defaults;
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        const DerivativeBox &row = kBoxes[d - 1];
+        auto *box = new QCheckBox(qt(std::string(derivativeNames(d).mark) + row.text), derivatives);
+        box->setAccessibleName(QString::fromLatin1(row.accessibleName));
+        box->setChecked(defaults.derivatives.has(d));
+        derivativeGrid->addWidget(box, (d - 1) / 3, (d - 1) % 3);
+        derivativeBoxes[std::size_t(d) - 1] = box;
     }
+    firstDerivative = derivativeBoxes[0];
+    secondDerivative = derivativeBoxes[1];
     form->addRow(new QLabel(QStringLiteral("Derivative:"), panel), derivatives);
 
-    const StudyChoice defaults;
     formulaList = new QListWidget(panel);
     const auto allFormulas = formulas();
     for (const Formula &formula : allFormulas)
-        checkItem(
-            formulaList,
-            qt((formula.derivative == 1 ? "f\u2032 " : "f\u2033 ") + std::string(formula.name)),
-            int(formula.id),
-            std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
-                defaults.formulas.end());
+        checkItem(formulaList,
+                  qt(std::string(derivativeNames(formula.derivative).mark) + " " +
+                     std::string(formula.name)),
+                  int(formula.id),
+                  std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
+                      defaults.formulas.end());
     row(QStringLiteral("F&ormulas:"), formulaList);
     // A formula of a derivative that is not ticked computes nothing: it is
-    // greyed until its derivative is ticked again (its tick kept).
-    for (QCheckBox *box : {firstDerivative, secondDerivative})
+    // greyed until its derivative is ticked again (its tick kept); those of
+    // f''' to f^(6) are listed only while their derivative is ticked, so that
+    // the list stays as short as the window's least size needs.
+    for (QCheckBox *box : derivativeBoxes)
         connect(box, &QCheckBox::toggled, this, &StudyControls::enableFormulas);
 
     precisionList = new QListWidget(panel);
@@ -136,6 +153,8 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     buttons->addWidget(clearKeptButton);
     buttons->addWidget(functionsButton);
     form->addRow(buttons);
+    // The formulas of the derivatives not ticked at first are greyed.
+    enableFormulas();
     fitToFont(1);
 }
 
@@ -143,16 +162,26 @@ void StudyControls::fitToFont(double widthScale)
 {
     m_messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
     for (QListWidget *list : {formulaList, precisionList})
-        list->setMaximumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth());
+        fitListHeight(list);
     setMaximumWidth(int(300 * widthScale));
+}
+
+// At most as high as its rows that show.
+void StudyControls::fitListHeight(QListWidget *list)
+{
+    int shown = 0;
+    for (int row = 0; row < list->count(); ++row)
+        shown += !list->isRowHidden(row);
+    list->setMaximumHeight(list->sizeHintForRow(0) * shown + 2 * list->frameWidth());
 }
 
 std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 {
     StudyChoice choice;
     choice.function = functionBox->currentText().trimmed().toStdString();
-    choice.firstDerivative = firstDerivative->isChecked();
-    choice.secondDerivative = secondDerivative->isChecked();
+    choice.derivatives = {};
+    for (int d = 1; d <= kMaxDerivative; ++d)
+        choice.derivatives.set(d, derivativeBoxes[std::size_t(d) - 1]->isChecked());
     choice.formulas.clear();
     for (const int id : checkedIds(formulaList))
         choice.formulas.push_back(FormulaId(id));
@@ -211,12 +240,15 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 
 void StudyControls::setChoice(const StudyChoice &choice)
 {
-    const QSignalBlocker function(functionBox), first(firstDerivative), second(secondDerivative),
-        formulas(formulaList), precisions(precisionList), relative(relativeBox), models(modelsBox);
+    const QSignalBlocker function(functionBox), formulas(formulaList), precisions(precisionList),
+        relative(relativeBox), models(modelsBox);
     m_acceptedText = qt(choice.function);
     functionBox->setEditText(m_acceptedText);
-    firstDerivative->setChecked(choice.firstDerivative);
-    secondDerivative->setChecked(choice.secondDerivative);
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        QCheckBox *box = derivativeBoxes[std::size_t(d) - 1];
+        const QSignalBlocker blocker(box);
+        box->setChecked(choice.derivatives.has(d));
+    }
     std::vector<int> formulaIds, precisionIds;
     for (const FormulaId id : choice.formulas)
         formulaIds.push_back(int(id));
@@ -242,10 +274,11 @@ void StudyControls::enableFormulas()
     for (int row = 0; row < formulaList->count(); ++row) {
         QListWidgetItem *item = formulaList->item(row);
         const int derivative = all[std::size_t(row)].derivative;
-        const bool on =
-            derivative == 1 ? firstDerivative->isChecked() : secondDerivative->isChecked();
+        const bool on = derivativeBoxes[std::size_t(derivative) - 1]->isChecked();
         item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+        formulaList->setRowHidden(row, derivative > kAlwaysListed && !on);
     }
+    fitListHeight(formulaList);
     formulaList->viewport()->update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <optional>
 
 #include "display/StudyPlots.h"
@@ -60,6 +61,8 @@ class StudyControls : public QWidget
   public:
     QComboBox *functionBox;
     QLabel *functionProblem;
+    // The derivatives' boxes, f' to f^(6); the first two also by name.
+    std::array<QCheckBox *, kMaxDerivative> derivativeBoxes;
     QCheckBox *firstDerivative, *secondDerivative;
     QListWidget *formulaList, *precisionList;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
@@ -69,8 +72,13 @@ class StudyControls : public QWidget
     QPushButton *functionsButton;
 
   private:
+    // The derivatives whose formulas are always listed (greyed while not
+    // ticked): f' and f''.
+    static constexpr int kAlwaysListed = 2;
+
     void takeFunctionText(const QString &text);
     void enableFormulas();
+    static void fitListHeight(QListWidget *list);
 
     char m_separator;
     QWidget *m_messagePlace;

@@ -118,6 +118,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     m_controls = new StudyControls(separator, this);
     functionBox = m_controls->functionBox;
     functionProblem = m_controls->functionProblem;
+    derivativeBoxes = m_controls->derivativeBoxes;
     firstDerivative = m_controls->firstDerivative;
     secondDerivative = m_controls->secondDerivative;
     formulaList = m_controls->formulaList;
@@ -135,8 +136,9 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     clearKeptButton = m_controls->clearKeptButton;
     connect(m_controls, &StudyControls::functionEdited, m_typing, qOverload<>(&QTimer::start));
     connect(functionBox, &QComboBox::activated, this, &StudyWindow::recompute);
-    for (QCheckBox *box : {firstDerivative, secondDerivative, relativeBox})
+    for (QCheckBox *box : derivativeBoxes)
         connect(box, &QCheckBox::toggled, this, &StudyWindow::recompute);
+    connect(relativeBox, &QCheckBox::toggled, this, &StudyWindow::recompute);
     for (QListWidget *list : {formulaList, precisionList})
         connect(list, &QListWidget::itemChanged, this, &StudyWindow::recompute);
     for (QLineEdit *field : {xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
