@@ -74,20 +74,24 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     m_acceptedText = functionBox->currentText();
     connect(functionBox, &QComboBox::editTextChanged, this, &StudyControls::takeFunctionText);
 
-    // The derivatives in two rows of three: each box's text after its mark,
-    // its access key underlined, and the name a screen reader says.
+    // The derivatives in two rows: f' and f'' as before, then the higher
+    // orders with their digit as access key; each box's text follows its
+    // mark, and its accessible name is what a screen reader says.
     struct DerivativeBox
     {
         const char *text, *accessibleName;
+        int row, column, columns;
     };
     constexpr DerivativeBox kBoxes[] = {
-        {" fi&rst", "First derivative"}, {" &second", "Second derivative"},
-        {" &3rd", "Third derivative"},   {" &4th", "Fourth derivative"},
-        {" &5th", "Fifth derivative"},   {" &6th", "Sixth derivative"}};
+        {" fi&rst", "First derivative", 0, 0, 2}, {" &second", "Second derivative", 0, 2, 2},
+        {" &3", "Third derivative", 1, 0, 1},     {" &4", "Fourth derivative", 1, 1, 1},
+        {" &5", "Fifth derivative", 1, 2, 1},     {" &6", "Sixth derivative", 1, 3, 1}};
     static_assert(std::size(kBoxes) == kMaxDerivative, "a box for every derivative");
     auto *derivatives = new QWidget(panel);
     auto *derivativeGrid = new QGridLayout(derivatives);
     derivativeGrid->setContentsMargins(0, 0, 0, 0);
+    // Four boxes share the field's width.
+    derivativeGrid->setHorizontalSpacing(0);
     derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const StudyChoice defaults;
     for (int d = 1; d <= kMaxDerivative; ++d) {
@@ -95,7 +99,7 @@ StudyControls::StudyControls(char separator, QWidget *parent)
         auto *box = new QCheckBox(qt(std::string(derivativeNames(d).mark) + row.text), derivatives);
         box->setAccessibleName(QString::fromLatin1(row.accessibleName));
         box->setChecked(defaults.derivatives.has(d));
-        derivativeGrid->addWidget(box, (d - 1) / 3, (d - 1) % 3);
+        derivativeGrid->addWidget(box, row.row, row.column, 1, row.columns);
         derivativeBoxes[std::size_t(d) - 1] = box;
     }
     firstDerivative = derivativeBoxes[0];
