@@ -109,11 +109,10 @@ TEST(HigherDerivatives, ReferenceIsTheClosedForm)
 }
 
 // The error of each row falls as h^2 over the truncation range: the fitted
-// slope of sin at x = 1 is within 0.1 of 2 in binary128 for every row, and
-// in binary64 for f''', whose truncation range there is wide enough. Higher
-// derivatives in binary64 are swamped by round-off (eps / h^d against h^2
-// leaves them no usable truncation range), so the fit finds none or a
-// short one there: no slope is asked of them.
+// slope of sin at x = 1 is within 0.1 of 2 in binary128 and in binary64.
+// In binary64 the range shrinks with the order (round-off eps / h^d against
+// h^2 leaves f^(6) only h from about 0.02 to 0.1), but it still holds
+// enough widths for the fit.
 TEST(HigherDerivatives, SlopeIsTheOrder)
 {
     const TestFunction sine = *TestFunction::parse("sin");
@@ -125,7 +124,8 @@ TEST(HigherDerivatives, SlopeIsTheOrder)
     } rows[] = {
         {FormulaId::Central3, Precision::Binary128}, {FormulaId::Central4, Precision::Binary128},
         {FormulaId::Central5, Precision::Binary128}, {FormulaId::Central6, Precision::Binary128},
-        {FormulaId::Central3, Precision::Binary64},
+        {FormulaId::Central3, Precision::Binary64},  {FormulaId::Central4, Precision::Binary64},
+        {FormulaId::Central5, Precision::Binary64},  {FormulaId::Central6, Precision::Binary64},
     };
     for (const auto &r : rows) {
         const Formula &formula = row(r.id);
