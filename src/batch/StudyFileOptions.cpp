@@ -40,6 +40,8 @@ void takeStudyFile(BatchOptions &options, StudyFile study)
     s.formulas.reset();
     s.precisions.reset();
     s.h.reset();
+    // The file's typed stencils; a --stencil after it adds one.
+    s.stencils = study.choice.stencils;
     s.relative = study.choice.relative;
     options.sweepH.reset();
     options.hFrom.reset();
@@ -104,6 +106,7 @@ StudyFile studyOfOptions(const BatchOptions &options)
     StudyChoice &c = study.choice;
     c.function = s.function.value_or(c.function);
     c.derivatives = {names.derivative};
+    c.stencils = s.stencils;
     c.formulas.clear();
     for (const Formula *formula : names.formulas)
         c.formulas.push_back(formula->id);

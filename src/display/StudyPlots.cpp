@@ -5,9 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <stdexcept>
 
 #include "compute/Sweep.h"
 #include "display/FigureNumber.h"
+#include "experiments/StudyFile.h"
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
 
@@ -112,24 +115,42 @@ std::vector<std::string> noiseNotes(const StudyCurves &now, char separator)
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice)
 {
     StudyExperiments chosen;
-    std::vector<const Formula *> ticked;
+    // Each formula with the first part of its curves' names and its colour.
+    struct Ticked
+    {
+        const Formula *formula;
+        std::string name;
+        Rgb colour;
+    };
+    std::vector<Ticked> ticked;
     for (const FormulaId id : choice.formulas)
         for (const Formula &formula : formulas())
             if (formula.id == id && choice.derivatives.has(formula.derivative))
-                ticked.push_back(&formula);
+                ticked.push_back(
+                    {&formula, derivativeText(formula.derivative) + " " + std::string(formula.name),
+                     formula.colour});
+    // Typed stencils after the rows, for each derivative, named by their
+    // offsets ("stencil −2…2, f‴"), a colour for each stencil. The choice's
+    // stencils were checked when it was read (typedStencilsFault).
+    for (const int d : choice.derivatives.orders()) {
+        const auto stencils = typedStencils(choice, d);
+        if (!stencils)
+            throw std::invalid_argument(stencils.error());
+        for (std::size_t s = 0; s < stencils->size(); ++s)
+            ticked.push_back({(*stencils)[s], std::string((*stencils)[s]->caption),
+                              kTypedStencilColours[s % std::size(kTypedStencilColours)]});
+    }
     // One formula in several precisions: the colour tells the precision
     // (the dash still does too, for greyscale); else it tells the formula.
     const bool colourByPrecision = ticked.size() == 1 && choice.precisions.size() > 1;
-    for (const Formula *formula : ticked)
+    for (const Ticked &one : ticked)
         for (const Precision precision : choice.precisions) {
             const PrecisionInfo &info = precisionInfo(precision);
-            chosen.experiments.push_back({function, formula, precision, choice.relative});
-            chosen.parts.push_back(
-                {derivativeText(formula->derivative) + " " + std::string(formula->name),
-                 std::string(info.name)});
+            chosen.experiments.push_back({function, one.formula, precision, choice.relative});
+            chosen.parts.push_back({one.name, std::string(info.name)});
             chosen.names.push_back(chosen.parts.back().first + ", " + chosen.parts.back().second);
-            chosen.columns.push_back(std::string(formula->name) + "/" + std::string(info.name));
-            chosen.styles.push_back({colourByPrecision ? info.colour : formula->colour, info.dash});
+            chosen.columns.push_back(std::string(one.formula->name) + "/" + std::string(info.name));
+            chosen.styles.push_back({colourByPrecision ? info.colour : one.colour, info.dash});
         }
     return chosen;
 }

@@ -55,6 +55,9 @@ struct StudyChoice
     std::string function = "sin";
     DerivativeSet derivatives{1, 2};
     std::vector<FormulaId> formulas = {FormulaId::Central, FormulaId::ThreePoint2};
+    // Typed stencils, their offsets as typed ("-2,-1,0,1,2"): each gives a
+    // curve for every chosen derivative, after the formulas' curves.
+    std::vector<std::string> stencils;
     std::vector<Precision> precisions = {Precision::X87};
     double x = 0;
     double hFrom = 1E-16, hTo = 1;

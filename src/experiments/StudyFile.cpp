@@ -14,13 +14,14 @@
 #include <cmath>
 #include <optional>
 
+#include "experiments/Stencil.h"
 #include "experiments/TestFunction.h"
 
 bool operator==(const StudyChoice &a, const StudyChoice &b)
 {
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     return a.function == b.function && a.derivatives == b.derivatives && a.formulas == b.formulas &&
-           a.precisions == b.precisions && bits(a.x) == bits(b.x) &&
+           a.stencils == b.stencils && a.precisions == b.precisions && bits(a.x) == bits(b.x) &&
            bits(a.hFrom) == bits(b.hFrom) && bits(a.hTo) == bits(b.hTo) && a.hPoints == b.hPoints &&
            bits(a.x0) == bits(b.x0) && bits(a.x1) == bits(b.x1) &&
            a.alongIntervals == b.alongIntervals && bits(a.alongH) == bits(b.alongH) &&
@@ -44,7 +45,36 @@ std::int64_t studyCurveCount(const StudyChoice &choice)
                 choice.formulas.end() &&
             choice.derivatives.has(formula.derivative))
             ++count;
+    count += std::int64_t(choice.stencils.size() * choice.derivatives.orders().size());
     return count * std::int64_t(choice.precisions.size());
+}
+
+Expected<const Formula *, std::string> typedStencil(const std::string &typed, int d)
+{
+    const auto offsets = parseStencilOffsets(typed);
+    if (!offsets)
+        return offsets.error();
+    return stencilFormula(*offsets, d);
+}
+
+Expected<std::vector<const Formula *>, std::string> typedStencils(const StudyChoice &choice, int d)
+{
+    std::vector<const Formula *> out;
+    for (const std::string &typed : choice.stencils) {
+        const auto formula = typedStencil(typed, d);
+        if (!formula)
+            return "'" + typed + "': " + formula.error();
+        out.push_back(*formula);
+    }
+    return out;
+}
+
+std::string typedStencilsFault(const StudyChoice &choice)
+{
+    for (const int d : choice.derivatives.orders())
+        if (const auto stencils = typedStencils(choice, d); !stencils)
+            return stencils.error();
+    return {};
 }
 
 namespace {
@@ -151,6 +181,9 @@ std::string choiceFields(const StudyChoice &c, const std::string &indent)
             for (int d = 3; d <= kMaxDerivative; ++d)
                 if (c.derivatives.has(d) || !formulaIds(d).empty())
                     out += indent + jsonText(formulasKey(d)) + ": " + formulaNames(d) + ",\n";
+        // The typed stencils after the formulas, only when there are some.
+        if (std::string_view(name) == "formulas2" && !c.stencils.empty())
+            out += indent + jsonText("stencils") + ": " + array(c.stencils, jsonText) + ",\n";
     }
     return out;
 }
@@ -329,6 +362,23 @@ StudyChoice readChoice(Fields &fields)
         if (d <= 2 || fields.has(key.c_str()))
             for (const FormulaId id : formulasOf(fields, key.c_str(), d))
                 c.formulas.push_back(id);
+    }
+    if (fields.has("stencils")) {
+        const QJsonValue stencils = fields.take("stencils");
+        if (!stencils.isArray())
+            throw Problem{fields.path("stencils") + ": must be a list"};
+        const QJsonArray typed = stencils.toArray();
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const std::string at = fields.path("stencils") + '[' + std::to_string(i) + "]";
+            if (!typed[i].isString())
+                throw Problem{at + ": must be a text"};
+            StudyChoice one;
+            one.derivatives = c.derivatives;
+            one.stencils = {typed[i].toString().toStdString()};
+            if (const std::string fault = typedStencilsFault(one); !fault.empty())
+                throw Problem{at + ": " + fault};
+            c.stencils.push_back(one.stencils.front());
+        }
     }
     c.precisions = fields.names("precisions", "precision", precisionByName);
     c.x = fields.real("x");

@@ -116,6 +116,12 @@ StudyControls::StudyControls(char separator, QWidget *parent)
                   std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
                       defaults.formulas.end());
     row(QStringLiteral("F&ormulas:"), formulaList);
+    stencilField = new QLineEdit(panel);
+    stencilField->setPlaceholderText(QStringLiteral("offsets: -2,-1,0,1,2"));
+    stencilField->setToolTip(QStringLiteral(
+        "Typed stencils: offsets in steps h, whole or \u00b11/2, comma-separated, at most "
+        "15 points; ';' between stencils. Each gives a curve for every ticked derivative."));
+    row(QStringLiteral("Stencils:"), stencilField);
     // A formula of a derivative that is not ticked computes nothing: it is
     // greyed until its derivative is ticked again (its tick kept); those of
     // f''' to f^(6) are listed only while their derivative is ticked, so that
@@ -147,8 +153,12 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     relativeBox = new QCheckBox(QStringLiteral("Relat&ive error"), panel);
     modelsBox = new QCheckBox(QStringLiteral("Mo&dels"), panel);
     modelsBox->setChecked(true);
-    form->addRow(relativeBox);
-    form->addRow(modelsBox);
+    // Side by side, which leaves the stencils' row its room.
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(relativeBox);
+    flags->addWidget(modelsBox);
+    flags->addStretch();
+    form->addRow(flags);
 
     keepButton = new QPushButton(QStringLiteral("&Keep"), panel);
     clearKeptButton = new QPushButton(QStringLiteral("&Clear kept"), panel);
@@ -189,6 +199,9 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
     choice.formulas.clear();
     for (const int id : checkedIds(formulaList))
         choice.formulas.push_back(FormulaId(id));
+    for (const QString &typed : stencilField->text().split(QLatin1Char(';')))
+        if (!typed.trimmed().isEmpty())
+            choice.stencils.push_back(typed.trimmed().toStdString());
     choice.precisions.clear();
     for (const int id : checkedIds(precisionList))
         choice.precisions.push_back(Precision(id));
@@ -207,6 +220,8 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
         if (!good && first.isEmpty())
             first = why;
     };
+    const std::string stencilFault = typedStencilsFault(choice);
+    check(stencilField, stencilFault.empty(), QStringLiteral("Stencil ") + qt(stencilFault));
     check(xField, bool(x), QStringLiteral("x must be a number"));
     check(hField, h && *h > 0, QStringLiteral("h (along x) must be a number above 0"));
     check(hFromField, from && *from > 0, QStringLiteral("h from must be a number above 0"));
@@ -260,6 +275,10 @@ void StudyControls::setChoice(const StudyChoice &choice)
         precisionIds.push_back(int(id));
     checkIds(formulaList, formulaIds);
     checkIds(precisionList, precisionIds);
+    QStringList stencils;
+    for (const std::string &typed : choice.stencils)
+        stencils.push_back(qt(typed));
+    stencilField->setText(stencils.join(QStringLiteral("; ")));
     const std::pair<QLineEdit *, double> numbers[] = {
         {xField, choice.x},     {hField, choice.alongH}, {hFromField, choice.hFrom},
         {hToField, choice.hTo}, {x0Field, choice.x0},    {x1Field, choice.x1}};

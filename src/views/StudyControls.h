@@ -65,6 +65,8 @@ class StudyControls : public QWidget
     std::array<QCheckBox *, kMaxDerivative> derivativeBoxes;
     QCheckBox *firstDerivative, *secondDerivative;
     QListWidget *formulaList, *precisionList;
+    // Typed stencils' offsets, ';' between stencils: "-2,-1,0,1,2; 0,1,2".
+    QLineEdit *stencilField;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
     QPushButton *keepButton, *clearKeptButton;

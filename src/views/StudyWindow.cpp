@@ -123,6 +123,7 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     secondDerivative = m_controls->secondDerivative;
     formulaList = m_controls->formulaList;
     precisionList = m_controls->precisionList;
+    stencilField = m_controls->stencilField;
     xField = m_controls->xField;
     hField = m_controls->hField;
     hFromField = m_controls->hFromField;
@@ -141,7 +142,8 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     connect(relativeBox, &QCheckBox::toggled, this, &StudyWindow::recompute);
     for (QListWidget *list : {formulaList, precisionList})
         connect(list, &QListWidget::itemChanged, this, &StudyWindow::recompute);
-    for (QLineEdit *field : {xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
+    for (QLineEdit *field :
+         {stencilField, xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
         connect(field, &QLineEdit::editingFinished, this, &StudyWindow::recompute);
     connect(modelsBox, &QCheckBox::toggled, this, &StudyWindow::redraw);
     connect(keepButton, &QPushButton::clicked, this, &StudyWindow::keep);

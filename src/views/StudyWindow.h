@@ -157,6 +157,7 @@ class StudyWindow : public QWidget
     std::array<QCheckBox *, kMaxDerivative> derivativeBoxes;
     QCheckBox *firstDerivative, *secondDerivative;
     QListWidget *formulaList, *precisionList;
+    QLineEdit *stencilField;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
     QPushButton *keepButton, *clearKeptButton;
