@@ -480,11 +480,12 @@ Step selectors along x (with --function, --formula, --precision):
                        "); --summary: per selector the median and 90th-percentile error ratio to "
                        "the best, the failures and the mean evaluations of f") +
            R"(Study files (as the Error study window saves them):
-  --study FILE   the study FILE.slopewise holds: its function, f' (f'' when
-                 it ticks f'' alone), that derivative's formulas, its
-                 precisions, relative errors, and its sweep over h (x, h from,
-                 h to, Number of h, its h as --mesh); options after it
-                 override the file's values, options before it are overridden
+  --study FILE   the study FILE.slopewise holds: its function, its lowest
+                 derivative ticked, that derivative's formulas, its typed
+                 stencils, its precisions, relative errors, and its sweep
+                 over h (x, h from, h to, Number of h, its h as --mesh);
+                 options after it override the file's values, options before
+                 it are overridden
 )" +
            wrapped("  --lesson NAME  ",
                    "a ready-made lesson's study, as --study of its file: " + lessonNames()) +
