@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <quadmath.h>
 
 #include <cmath>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "InProcessBatch.h"
 #include "compute/Sweep.h"
 #include "experiments/Experiment.h"
+#include "experiments/Quad.h"
 #include "experiments/Stencil.h"
 #include "experiments/Study.h"
 #include "experiments/StudyFile.h"
