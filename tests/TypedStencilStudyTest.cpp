@@ -96,9 +96,9 @@ TEST(TypedStencilStudy, StudyFileKey)
     }
 }
 
-// The window's Stencils field: offsets typed for the ticked f''' add the
-// stencil's curve; a stencil that cannot give a ticked derivative marks
-// the field with its reason and computes nothing new.
+// The window's Stencils field: offsets typed with f' and f''' ticked add
+// the stencil's curve for each; a stencil that cannot give a ticked
+// derivative marks the field with its reason and computes nothing new.
 TEST(TypedStencilStudy, WindowField)
 {
     StudyWindow window{1, 1E-3, 0, 10, '.'};
@@ -110,6 +110,10 @@ TEST(TypedStencilStudy, WindowField)
         window.curves().chosen.names,
         (std::vector<std::string>{"f\u2032 central, x87", "stencil \u22122\u20262, f\u2032, x87",
                                   "stencil \u22122\u20262, f\u2034, x87"}));
+    // One stencil for two derivatives: two curves told apart by colour.
+    const auto &styles = window.curves().chosen.styles;
+    ASSERT_EQ(styles.size(), 3u);
+    EXPECT_FALSE(styles[1].colour == styles[2].colour);
     window.stencilField->setText(QStringLiteral("-1,0,1"));
     window.recompute();
     EXPECT_TRUE(window.functionProblem->isVisibleTo(&window));

@@ -130,15 +130,17 @@ StudyExperiments studyExperiments(const TestFunction &function, const StudyChoic
                     {&formula, derivativeText(formula.derivative) + " " + std::string(formula.name),
                      formula.colour});
     // Typed stencils after the rows, for each derivative, named by their
-    // offsets ("stencil −2…2, f‴"), a colour for each stencil. The choice's
-    // stencils were checked when it was read (typedStencilsFault).
+    // offsets ("stencil −2…2, f‴"), a colour for each stencil and
+    // derivative. The choice's stencils were checked when it was read
+    // (typedStencilsFault).
+    std::size_t colour = 0;
     for (const int d : choice.derivatives.orders()) {
         const auto stencils = typedStencils(choice, d);
         if (!stencils)
             throw std::invalid_argument(stencils.error());
-        for (std::size_t s = 0; s < stencils->size(); ++s)
-            ticked.push_back({(*stencils)[s], std::string((*stencils)[s]->caption),
-                              kTypedStencilColours[s % std::size(kTypedStencilColours)]});
+        for (const Formula *stencil : *stencils)
+            ticked.push_back({stencil, std::string(stencil->caption),
+                              kTypedStencilColours[colour++ % std::size(kTypedStencilColours)]});
     }
     // One formula in several precisions: the colour tells the precision
     // (the dash still does too, for greyscale); else it tells the formula.
