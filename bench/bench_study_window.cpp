@@ -20,7 +20,7 @@ StudyChoice allFirstDerivativeFormulas()
 {
     StudyChoice choice;
     choice.x = 1.02;
-    choice.secondDerivative = false;
+    choice.derivatives = {1};
     choice.formulas.clear();
     for (const Formula &formula : formulas())
         if (formula.derivative == 1)

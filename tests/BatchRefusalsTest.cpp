@@ -77,7 +77,7 @@ TEST_F(BatchRefusals, WhileReadingTheOptions)
         {{"--along-x", "0", "1"}, "option '--along-x' needs 3 values"},
         {{"--function"}, "option '--function' needs 1 value"},
         {{"--function="}, "option '--function' needs a value"},
-        {{"--derivative", "3"}, "option '--derivative' needs 1 or 2, not '3'"},
+        {{"--derivative", "7"}, "option '--derivative' needs 1 to 6, not '7'"},
         {{"--size", "300"}, "option '--size' needs WxH, each from 1 to 16384, not '300'"},
         {{"--size", "0x10"}, "option '--size' needs WxH, each from 1 to 16384, not '0x10'"},
         {{"--size", "16385x1"}, "option '--size' needs WxH, each from 1 to 16384, not '16385x1'"},

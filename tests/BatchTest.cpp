@@ -949,7 +949,7 @@ TEST_F(Batch, StudyNamesItDoesNotKnow)
         {{"--sweep-h", "1", "--precision", "binary80"}, "unknown precision 'binary80'"},
         {{"--sweep-h", "1", "--function", "exp(x"}, "bad expression 'exp(x': Missing ')'"},
         {{"--sweep-h", "1", "--function", "sinn(x)"}, "Unknown name 'sinn' at position 1"},
-        {{"--sweep-h", "1", "--derivative", "3"}, "option '--derivative' needs 1 or 2"},
+        {{"--sweep-h", "1", "--derivative", "7"}, "option '--derivative' needs 1 to 6"},
         {{"--along-x", "0", "1"}, "option '--along-x' needs 3 values"},
         {{"--along-x", "0", "1", "4"}, "option '--along-x' needs '--h'"},
         {{"--along-x", "0", "1", "4", "--h", "0.1", "--summary"}, "'--summary' needs '--sweep-h'"},
@@ -1059,8 +1059,7 @@ TEST_F(Batch, StudyPlotsAreTheWindowsFigures)
         choice.x = 1;
         choice.formulas = row.formulas;
         choice.precisions = row.precisions;
-        choice.firstDerivative = row.derivative == 1;
-        choice.secondDerivative = row.derivative == 2;
+        choice.derivatives = {row.derivative};
         choice.x0 = 0;
         choice.x1 = 3;
         choice.alongIntervals = 60;

@@ -89,7 +89,7 @@ std::vector<Row> rows()
 
     // f'' alone, relative errors, no selector, comma separator.
     StudyFile second;
-    second.choice.firstDerivative = false;
+    second.choice.derivatives.set(1, false);
     second.choice.formulas = {FormulaId::ThreePoint2};
     second.choice.precisions = {Precision::X87, Precision::Binary128};
     second.choice.relative = true;
@@ -101,7 +101,7 @@ std::vector<Row> rows()
     // selectors judged also by the measured noise.
     StudyFile noisy;
     noisy.choice.function = "sin(x) + noise(1e-8)";
-    noisy.choice.secondDerivative = false;
+    noisy.choice.derivatives = {1};
     noisy.choice.formulas = {FormulaId::Forward};
     noisy.choice.precisions = {Precision::Binary64};
     noisy.choice.x = 1;

@@ -215,7 +215,7 @@ TEST(ModelRoundOff, TheLegendSaysABestHIsAtTheRangesEnd)
 {
     StudyChoice choice;
     choice.function = "exp";
-    choice.secondDerivative = false;
+    choice.derivatives.set(2, false);
     choice.formulas = {FormulaId::Forward};
     choice.precisions = {Precision::Binary64, Precision::Binary128};
     choice.x = 1;

@@ -12,7 +12,7 @@ StudyCurves study(const char *function)
 {
     StudyChoice choice;
     choice.function = function;
-    choice.secondDerivative = false;
+    choice.derivatives.set(2, false);
     choice.formulas = {FormulaId::Central};
     choice.precisions = {Precision::Binary64};
     choice.x = 1;

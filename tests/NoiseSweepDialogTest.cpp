@@ -25,7 +25,7 @@ StudyFile forwardAndCentral()
     study.choice.function = "sin";
     study.choice.formulas = {FormulaId::Forward, FormulaId::Central};
     study.choice.precisions = {Precision::Binary64};
-    study.choice.secondDerivative = false;
+    study.choice.derivatives = {1};
     study.choice.x = 1;
     study.choice.seed = 3;
     return study;

@@ -23,7 +23,7 @@ TEST(RichardsonDialog, TableOfTheChosenCurve)
     study.choice.function = "exp";
     study.choice.formulas = {FormulaId::Forward, FormulaId::Central};
     study.choice.precisions = {Precision::Binary64};
-    study.choice.secondDerivative = false;
+    study.choice.derivatives.set(2, false);
     study.choice.x = 0.5;
     study.choice.hPoints = 20;
     ASSERT_TRUE(window.loadStudy(study));

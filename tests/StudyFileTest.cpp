@@ -17,8 +17,7 @@ StudyFile everyField()
     StudyFile study;
     StudyChoice &c = study.choice;
     c.function = "exp(x)*x^2 - cos(3*x)/7";
-    c.firstDerivative = false;
-    c.secondDerivative = true;
+    c.derivatives = {2};
     c.formulas = {FormulaId::SevenPoint, FormulaId::Forward, FormulaId::FivePoint2};
     c.precisions = {Precision::Binary128, Precision::Binary16, Precision::X87};
     c.x = 0.1;
@@ -99,10 +98,9 @@ TEST(StudyFile, TextIsReadable)
     for (const char *piece :
          {"\"format\": \"slopewise-study\",\n  \"version\": 1,\n", "\"derivatives\": [2],\n",
           "\"formulas1\": [\"seven-point\", \"forward\"],\n", "\"formulas2\": [\"five-point\"],\n",
-          "\"precisions\": [\"binary128\", \"binary16\", \"x87\"],\n",
-          "\"x\": 0.1,\n", "\"x0\": -5e-324,\n",
-          "\"selectors\": [\"mathur\", \"fixed\"],\n", "\"judged\": \"five-point/binary128\",\n",
-          "\"presentationScale\": 0.75\n}\n"})
+          "\"precisions\": [\"binary128\", \"binary16\", \"x87\"],\n", "\"x\": 0.1,\n",
+          "\"x0\": -5e-324,\n", "\"selectors\": [\"mathur\", \"fixed\"],\n",
+          "\"judged\": \"five-point/binary128\",\n", "\"presentationScale\": 0.75\n}\n"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << "\nin\n" << text;
 }
 
@@ -151,7 +149,14 @@ TEST(StudyFile, RefusesMalformedTexts)
         {"flag as number", withReplaced("\"relative\": false", "\"relative\": 0"),
          "\"relative\": must be true or false"},
         {"derivative twice", withReplaced("[1, 2]", "[1, 1]"),
-         "\"derivatives\"[1]: must be 1 or 2, each once"},
+         "\"derivatives\"[1]: must be 1 to 6, each once"},
+        {"derivative 7", withReplaced("[1, 2]", "[1, 7]"),
+         "\"derivatives\"[1]: must be 1 to 6, each once"},
+        {"derivative not whole", withReplaced("[1, 2]", "[1, 2.5]"),
+         "\"derivatives\"[1]: must be 1 to 6, each once"},
+        {"unknown formula of f'''",
+         withReplaced("\"formulas2\"", "\"formulas3\": [\"central\"],\n  \"formulas2\""),
+         "\"formulas3\"[0]: unknown formula for f''' \"central\""},
         {"h of 0", withReplaced("\"h\": 0.001", "\"h\": 0"), "\"h\": must be above 0"},
         {"h range reversed", withReplaced("\"hTo\": 1,", "\"hTo\": 1e-17,"),
          "\"hTo\": must be above \"hFrom\""},

@@ -43,7 +43,7 @@ TEST(StudyJudge, DefaultCurveByPrecision)
     for (const Row &row : rows) {
         StudyChoice choice;
         choice.formulas = {FormulaId::Central, FormulaId::Forward};
-        choice.secondDerivative = false;
+        choice.derivatives.set(2, false);
         choice.precisions = row.precisions;
         const StudyExperiments chosen = studyExperiments(sin, choice);
         const int c = judgedCurve(chosen, "");

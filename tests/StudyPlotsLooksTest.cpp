@@ -19,7 +19,7 @@ StudyChoice smallChoice(std::vector<FormulaId> formulas, std::vector<Precision> 
     choice.x = 1;
     choice.formulas = std::move(formulas);
     choice.precisions = std::move(precisions);
-    choice.secondDerivative = false;
+    choice.derivatives.set(2, false);
     choice.hPoints = 40;
     choice.alongIntervals = 20;
     return choice;

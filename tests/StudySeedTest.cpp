@@ -20,7 +20,7 @@ StudyFile noisyStudy()
     StudyFile study;
     StudyChoice &c = study.choice;
     c.function = "sin(x) + noise(1e-6)";
-    c.secondDerivative = false;
+    c.derivatives = {1};
     c.formulas = {FormulaId::Central};
     c.precisions = {Precision::Binary64};
     c.x = 1;

@@ -80,7 +80,7 @@ std::vector<std::pair<const char *, StudyFile>> windowStudies()
     StudyFile every;
     StudyChoice &c = every.choice;
     c.function = "exp(x)*x^2 - cos(3*x)/7";
-    c.firstDerivative = false;
+    c.derivatives.set(1, false);
     c.formulas = {FormulaId::Forward, FormulaId::SevenPoint, FormulaId::FivePoint2};
     c.precisions = {Precision::Binary32, Precision::Binary64};
     c.x = 0.1;

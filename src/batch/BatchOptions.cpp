@@ -443,11 +443,8 @@ Studies (with --sweep-h X, or instead of it --along-x):
 )" +
            wrapped("  --function F   ",
                    functionNames(true) + ", or an expression in x such as exp(x)*x^2") +
-           R"(  --derivative D 1 (default) or 2
-)" +
-           wrapped("  --formula L    ", "comma-separated formulas: for f' " +
-                                            formulaNames(1, true) + "; for f'' " +
-                                            formulaNames(2, true)) +
+           R"(  --derivative D 1 (default) to 6: f', f'', f''', f'''', f^(5), f^(6)
+)" + wrapped("  --formula L    ", "comma-separated formulas: " + derivativeFormulaNames()) +
            wrapped("  --precision L  ", "comma-separated precisions: " + precisionNames(true)) +
            R"(  --stencil K    a typed stencil of the derivative: its offsets K, comma-
                  separated whole or half steps ("-2,-1,0,1,2", "-1/2,1/2"; at
@@ -500,11 +497,12 @@ Step selectors along x (with --function, --formula, --precision):
                        "); --summary: per selector the median and 90th-percentile error ratio to "
                        "the best, the failures and the mean evaluations of f") +
            R"(Study files (as the Error study window saves them):
-  --study FILE   the study FILE.slopewise holds: its function, f' (f'' when
-                 it ticks f'' alone), that derivative's formulas, its
-                 precisions, relative errors, and its sweep over h (x, h from,
-                 h to, Number of h, its h as --mesh); options after it
-                 override the file's values, options before it are overridden
+  --study FILE   the study FILE.slopewise holds: its function, its lowest
+                 derivative ticked, that derivative's formulas, its typed
+                 stencils, its precisions, relative errors, and its sweep
+                 over h (x, h from, h to, Number of h, its h as --mesh);
+                 options after it override the file's values, options before
+                 it are overridden
 )" +
            wrapped("  --lesson NAME  ",
                    "a ready-made lesson's study, as --study of its file: " + lessonNames()) +

@@ -41,6 +41,8 @@ void takeStudyFile(BatchOptions &options, StudyFile study)
     s.precisions.reset();
     s.seed.reset();
     s.h.reset();
+    // The file's typed stencils; a --stencil after it adds one.
+    s.stencils = study.choice.stencils;
     s.relative = study.choice.relative;
     options.sweepH.reset();
     options.hFrom.reset();
@@ -59,11 +61,11 @@ std::string fillFromStudyFile(BatchOptions &options)
     if (!s.seed && c.seed != 0)
         s.seed = std::to_string(c.seed);
     if (!s.derivative) {
-        if (!c.firstDerivative && !c.secondDerivative)
+        if (c.derivatives.empty())
             return "option '--study': the study ticks no derivative";
-        s.derivative = c.firstDerivative ? "1" : "2";
+        s.derivative = std::to_string(c.derivatives.orders().front());
     }
-    const int derivative = *s.derivative == "2" ? 2 : 1;
+    const int derivative = studyDerivative(s);
     if (!s.formulas) {
         std::vector<FormulaId> ids;
         for (const FormulaId id : c.formulas)
@@ -71,7 +73,7 @@ std::string fillFromStudyFile(BatchOptions &options)
                 ids.push_back(id);
         if (ids.empty())
             return std::string("option '--study': the study chooses no formula for ") +
-                   (derivative == 1 ? "f'" : "f''");
+                   std::string(derivativeNames(derivative).plain);
         s.formulas =
             joined(ids, [](FormulaId id) { return std::string(formulas()[std::size_t(id)].name); });
     }
@@ -106,8 +108,8 @@ StudyFile studyOfOptions(const BatchOptions &options)
     StudyFile study;
     StudyChoice &c = study.choice;
     c.function = s.function.value_or(c.function);
-    c.firstDerivative = names.derivative == 1;
-    c.secondDerivative = names.derivative == 2;
+    c.derivatives = {names.derivative};
+    c.stencils = s.stencils;
     c.formulas.clear();
     for (const Formula *formula : names.formulas)
         c.formulas.push_back(formula->id);

@@ -8,8 +8,9 @@
 // The batch command's study files: --study FILE computes the study a file
 // holds, --save-study FILE writes the study the options describe.
 //
-// --study FILE sets, where it stands, the function, the derivative (f' when
-// the file ticks it, else f''), the formulas of that derivative, the
+// --study FILE sets, where it stands, the function, the derivative (the
+// lowest the file ticks), the formulas of that derivative, its typed
+// stencils (as --stencil), the
 // precisions and relative errors, and the sweep over h: x (--sweep-h), h
 // from, h to and Number of h, and the file's h as --mesh (the figure's
 // dashed line). An option given after it overrides the file's value, one

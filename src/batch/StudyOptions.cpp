@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "experiments/Formula.h"
+
 namespace {
 // A seed's digits as a number, or nothing: "42" gives 42; "-1", "1e3", "x"
 // and numbers beyond 32 bits give nothing.
@@ -67,8 +69,9 @@ std::string takeStudyOption(StudyOptions &study, std::string_view name,
         std::string &value = values.front();
         if (value.empty())
             return "option '" + std::string(name) + "' needs a value";
-        if (name == "--derivative" && value != "1" && value != "2")
-            return "option '--derivative' needs 1 or 2, not '" + value + "'";
+        if (name == "--derivative" && !derivativeOrder(value))
+            return "option '--derivative' needs 1 to " + std::to_string(kMaxDerivative) +
+                   ", not '" + value + "'";
         if (name == "--stencil") {
             study.stencils.push_back(std::move(value));
             return {};
@@ -113,4 +116,17 @@ std::string studyOptionsProblem(const StudyOptions &study, bool sweepH,
     if (study.choosesExperiments() && !sweepH && !study.alongX)
         return "options of the experiments need '--sweep-h' or '--along-x'";
     return {};
+}
+
+std::optional<int> derivativeOrder(std::string_view text)
+{
+    for (int d = 1; d <= kMaxDerivative; ++d)
+        if (text == std::to_string(d))
+            return d;
+    return std::nullopt;
+}
+
+int studyDerivative(const StudyOptions &study)
+{
+    return study.derivative ? derivativeOrder(*study.derivative).value_or(1) : 1;
 }

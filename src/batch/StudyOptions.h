@@ -12,7 +12,7 @@
 struct StudyOptions
 {
     std::optional<std::string> function;   // --function NAME|EXPR
-    std::optional<std::string> derivative; // --derivative 1|2
+    std::optional<std::string> derivative; // --derivative 1..6
     std::optional<std::string> formulas;   // --formula LIST
     std::optional<std::string> precisions; // --precision LIST
     std::optional<std::string> seed;       // --seed N: the function's noise
@@ -44,6 +44,13 @@ int studyOptionValues(std::string_view name);
 // an error text, or empty.
 std::string takeStudyOption(StudyOptions &study, std::string_view name,
                             std::vector<std::string> values);
+
+// The derivative --derivative names: "1" to "6" (kMaxDerivative); none
+// for any other text.
+std::optional<int> derivativeOrder(std::string_view text);
+
+// The --derivative's order: 1 without one, which must be a good one.
+int studyDerivative(const StudyOptions &study);
 
 // The --seed's number: 0 without one; a whole number 0 to 4294967295.
 unsigned studySeed(const StudyOptions &study);

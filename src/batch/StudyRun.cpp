@@ -27,8 +27,8 @@
 #include "display/StudyFigurePdf.h"
 #include "display/StudyFigureSvg.h"
 #include "display/StudyPlots.h"
-#include "experiments/Stencil.h"
 #include "experiments/Study.h"
+#include "experiments/StudyFile.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/Exceptions.h"
 #include "platform/FloatChecks.h"
@@ -92,37 +92,21 @@ Study chooseExperiments(const StudyOptions &options)
     study.caption = names.function.caption();
     StudyChoice &choice = study.choice;
     choice.function = options.function.value_or(std::string(kDefaultFunction));
-    choice.firstDerivative = names.derivative == 1;
-    choice.secondDerivative = names.derivative == 2;
+    choice.derivatives = {names.derivative};
     choice.relative = options.relative;
     choice.seed = studySeed(options);
     choice.precisions = names.precisions;
     choice.formulas.clear();
     for (const Formula *formula : names.formulas)
         choice.formulas.push_back(formula->id);
-    study.chosen = studyExperiments(names.function, choice);
     // Typed stencils (--stencil) add their curves after the rows', each in
-    // every precision, told apart by colour (one per stencil) and dash.
-    constexpr Rgb kStencilColours[] = {kVermilion, kSeaBlue, kBluishGreen,
-                                       kMagenta,   kUmber,   kViolet};
-    for (std::size_t s = 0; s < options.stencils.size(); ++s) {
-        const std::string &typed = options.stencils[s];
-        const auto offsets = parseStencilOffsets(typed);
-        const auto formula = offsets ? stencilFormula(*offsets, names.derivative)
-                                     : Expected<const Formula *, std::string>(offsets.error());
-        if (!formula)
+    // every precision; one that cannot give the derivative is refused.
+    for (const std::string &typed : options.stencils)
+        if (const auto formula = typedStencil(typed, names.derivative); !formula)
             throw BadOption{"option '--stencil' " + quotedExpression(typed) + ": " +
                             formula.error()};
-        for (const Precision precision : names.precisions) {
-            const PrecisionInfo &info = precisionInfo(precision);
-            StudyExperiments &c = study.chosen;
-            c.experiments.push_back({names.function, *formula, precision, options.relative});
-            c.parts.push_back({std::string((*formula)->caption), std::string(info.name)});
-            c.names.push_back(c.parts.back().first + ", " + c.parts.back().second);
-            c.columns.push_back(std::string((*formula)->name) + "/" + std::string(info.name));
-            c.styles.push_back({kStencilColours[s % std::size(kStencilColours)], info.dash});
-        }
-    }
+    choice.stencils = options.stencils;
+    study.chosen = studyExperiments(names.function, choice);
     study.experiments = study.chosen.experiments;
     study.names = study.chosen.columns;
     return study;
@@ -439,9 +423,9 @@ std::string studyList()
     std::string text = "Functions (or an expression in x):\n";
     for (const FunctionRow &row : functions())
         text += "  " + std::string(row.name) + '\t' + std::string(row.caption) + '\n';
-    for (int d : {1, 2}) {
-        text +=
-            d == 1 ? "Formulas for f' (--derivative 1):\n" : "Formulas for f'' (--derivative 2):\n";
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        text += "Formulas for " + std::string(derivativeNames(d).plain) + " (--derivative " +
+                std::to_string(d) + "):\n";
         for (const Formula &formula : formulas())
             if (formula.derivative == d)
                 text += "  " + std::string(formula.name) + "\torder " +
@@ -492,7 +476,7 @@ int runStudy(const BatchOptions &options, OutputFile &out, int err)
 
 ChosenNames chosenNames(const StudyOptions &options)
 {
-    const int derivative = options.derivative.value_or("1") == "2" ? 2 : 1;
+    const int derivative = studyDerivative(options);
     const std::string functionText = options.function.value_or(std::string(kDefaultFunction));
     const auto function = TestFunction::parse(functionText);
     if (!function)

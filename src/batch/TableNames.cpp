@@ -1,5 +1,7 @@
 #include "batch/TableNames.h"
 
+#include <iterator>
+
 #include "experiments/Formula.h"
 #include "experiments/Precision.h"
 #include "experiments/TestFunction.h"
@@ -25,7 +27,11 @@ std::string listOf(const Rows &rows, std::string_view chosen, Take take)
 
 std::string_view defaultFormula(int derivative)
 {
-    return derivative == 2 ? "three-point" : "central";
+    // Each order's central row, the three-point one for f''.
+    constexpr std::string_view kDefaults[] = {"central",  "three-point", "central3",
+                                              "central4", "central5",    "central6"};
+    static_assert(std::size(kDefaults) == kMaxDerivative, "a default for every derivative");
+    return kDefaults[std::size_t(derivative) - 1];
 }
 
 std::string functionNames(bool markDefault)
@@ -40,6 +46,15 @@ std::string formulaNames(int derivative, bool markDefault)
                   [derivative](const Formula &row) {
                       return row.derivative == derivative ? std::optional(row.name) : std::nullopt;
                   });
+}
+
+std::string derivativeFormulaNames()
+{
+    std::string text;
+    for (int d = 1; d <= kMaxDerivative; ++d)
+        text += (d == 1 ? "for " : "; for ") + std::string(derivativeNames(d).plain) + " " +
+                formulaNames(d, true);
+    return text;
 }
 
 std::string precisionNames(bool markDefault)

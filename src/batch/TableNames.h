@@ -12,13 +12,17 @@
 // What the studies take when an option is not given.
 constexpr std::string_view kDefaultFunction = "sin";
 constexpr std::string_view kDefaultPrecision = "x87";
-// "central" for f', "three-point" for f''.
+// "central" for f', "three-point" for f'', "central3" ... "central6" for
+// f''' to f^(6).
 std::string_view defaultFormula(int derivative);
 
 // The names of a table as a list: "binary16, binary32, ...". With
 // `markDefault` the default's name is followed by " (default)".
 std::string functionNames(bool markDefault = false);
 std::string formulaNames(int derivative, bool markDefault = false);
+// Every derivative's formulas, each default marked: "for f' backward,
+// central (default), ...; for f'' ...; ...; for f^(6) central6 (default)".
+std::string derivativeFormulaNames();
 std::string precisionNames(bool markDefault = false);
 std::string selectorNames();
 

@@ -48,6 +48,8 @@ Figure selectorFigure(const SelectorCurves &curves, char separator);
 // 201", "12 of 201: f overflows") and its mean evaluations
 // of f ("12.4").
 constexpr int kSelectorColumns = 5;
+// The column of the failures ("12 of 201: f overflows").
+constexpr int kSelectorFailuresColumn = 3;
 std::array<std::string, kSelectorColumns> selectorTableHeader();
 // What each column's figure is, for the header's tooltips.
 std::array<std::string, kSelectorColumns> selectorTableHeaderTips();

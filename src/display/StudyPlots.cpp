@@ -5,9 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <stdexcept>
 
 #include "compute/Sweep.h"
 #include "display/FigureNumber.h"
+#include "experiments/StudyFile.h"
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
 
@@ -19,7 +22,7 @@ std::string shortNumber(double value, char separator)
 
 std::string derivativeText(int derivative)
 {
-    return derivative == 1 ? "f\u2032" : "f\u2033";
+    return std::string(derivativeNames(derivative).mark);
 }
 
 // One model term at the curve's widths; a value beyond the Double range is
@@ -112,27 +115,46 @@ std::vector<std::string> noiseNotes(const StudyCurves &now, char separator)
 StudyExperiments studyExperiments(const TestFunction &function, const StudyChoice &choice)
 {
     StudyExperiments chosen;
-    std::vector<const Formula *> ticked;
+    // Each formula with the first part of its curves' names and its colour.
+    struct Ticked
+    {
+        const Formula *formula;
+        std::string name;
+        Rgb colour;
+    };
+    std::vector<Ticked> ticked;
     for (const FormulaId id : choice.formulas)
         for (const Formula &formula : formulas())
-            if (formula.id == id &&
-                (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
-                ticked.push_back(&formula);
+            if (formula.id == id && choice.derivatives.has(formula.derivative))
+                ticked.push_back(
+                    {&formula, derivativeText(formula.derivative) + " " + std::string(formula.name),
+                     formula.colour});
+    // Typed stencils after the rows, for each derivative, named by their
+    // offsets ("stencil −2…2, f‴"), a colour for each stencil and
+    // derivative. The choice's stencils were checked when it was read
+    // (typedStencilsFault).
+    std::size_t colour = 0;
+    for (const int d : choice.derivatives.orders()) {
+        const auto stencils = typedStencils(choice, d);
+        if (!stencils)
+            throw std::invalid_argument(stencils.error());
+        for (const Formula *stencil : *stencils)
+            ticked.push_back({stencil, std::string(stencil->caption),
+                              kTypedStencilColours[colour++ % std::size(kTypedStencilColours)]});
+    }
     // One formula in several precisions: the colour tells the precision
     // (the dash still does too, for greyscale); else it tells the formula.
     const bool colourByPrecision = ticked.size() == 1 && choice.precisions.size() > 1;
     // The one place a study's experiments get the choice's noise realisation.
     const TestFunction seeded = function.withSeed(choice.seed);
-    for (const Formula *formula : ticked)
+    for (const Ticked &one : ticked)
         for (const Precision precision : choice.precisions) {
             const PrecisionInfo &info = precisionInfo(precision);
-            chosen.experiments.push_back({seeded, formula, precision, choice.relative});
-            chosen.parts.push_back(
-                {derivativeText(formula->derivative) + " " + std::string(formula->name),
-                 std::string(info.name)});
+            chosen.experiments.push_back({seeded, one.formula, precision, choice.relative});
+            chosen.parts.push_back({one.name, std::string(info.name)});
             chosen.names.push_back(chosen.parts.back().first + ", " + chosen.parts.back().second);
-            chosen.columns.push_back(std::string(formula->name) + "/" + std::string(info.name));
-            chosen.styles.push_back({colourByPrecision ? info.colour : formula->colour, info.dash});
+            chosen.columns.push_back(std::string(one.formula->name) + "/" + std::string(info.name));
+            chosen.styles.push_back({colourByPrecision ? info.colour : one.colour, info.dash});
         }
     return chosen;
 }
@@ -203,8 +225,7 @@ std::string keptName(const StudyChoice &kept, const StudyChoice &now, int number
     if (kept.precisions != now.precisions)
         for (const Precision precision : kept.precisions)
             parts.push_back(std::string(precisionInfo(precision).name));
-    if (kept.formulas != now.formulas || kept.firstDerivative != now.firstDerivative ||
-        kept.secondDerivative != now.secondDerivative)
+    if (kept.formulas != now.formulas || kept.derivatives != now.derivatives)
         parts.push_back("formulas");
     if (parts.empty())
         return "kept " + std::to_string(number);
@@ -268,10 +289,8 @@ std::vector<std::string> dataNotes(const StudyCurves &now)
 {
     const StudyChoice &choice = now.choice;
     std::string derivatives;
-    if (choice.firstDerivative)
-        derivatives = "f'";
-    if (choice.secondDerivative)
-        derivatives += std::string(derivatives.empty() ? "" : ", ") + "f''";
+    for (const int d : choice.derivatives.orders())
+        derivatives += (derivatives.empty() ? "" : ", ") + std::string(derivativeNames(d).plain);
     return {"slopewise " SLOPEWISE_VERSION, "function: " + now.caption,
             "derivatives: " + (derivatives.empty() ? std::string("none") : derivatives),
             std::string("error: ") + (choice.relative ? "relative" : "absolute")};

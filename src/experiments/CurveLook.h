@@ -39,6 +39,10 @@ constexpr Dash kSolid{}, kDashed{{6, 3}}, kDotted{{1, 2}}, kDashDotted{{6, 2, 1,
 constexpr Rgb kVermilion{213, 94, 0}, kSeaBlue{0, 114, 178}, kBluishGreen{0, 150, 100},
     kMagenta{170, 51, 136}, kUmber{130, 90, 0}, kViolet{100, 60, 200};
 
+// The colours of typed stencils' curves, one for each stencil of a study.
+constexpr Rgb kTypedStencilColours[] = {kVermilion, kSeaBlue, kBluishGreen,
+                                        kMagenta,   kUmber,   kViolet};
+
 // The contrast ratio of a colour against white (WCAG's: 1 for white, 21
 // for black).
 inline double contrastOnWhite(Rgb colour)

@@ -35,6 +35,18 @@ constexpr FormulaRow kRows[] = {
      "((16*(f(1) + f(-1)) - 30*f(0)) - (f(2) + f(-2))) / (12*(h*h))", 1.0 / 90, kRed},
     {"forward", "forward (f(x+2h)-2f(x+h)+f(x))/h^2", 2, 1, "((f(2) - 2*f(1)) + f(0)) / (h*h)", 1.0,
      kGreen},
+    // The central rows of the higher derivatives, each on the fewest points
+    // that give order 2, written in the canonical order of a typed stencil
+    // (stencilQuotient), so that typing their offsets computes the same bits.
+    {"central3", "central3 (f(x+2h)-2f(x+h)+2f(x-h)-f(x-2h))/2h^3", 3, 2,
+     "(2*(f(-1) - f(1)) + (f(2) - f(-2))) / (2*(h*h*h))", 1.0 / 4, kPurple},
+    {"central4", "central4 (f(x+2h)-4f(x+h)+6f(x)-4f(x-h)+f(x-2h))/h^4", 4, 2,
+     "((f(2) + f(-2)) - 4*(f(1) + f(-1)) + 6*f(0)) / (h*h*h*h)", 1.0 / 6, kOrange},
+    {"central5", "central5 on x-3h...x+3h", 5, 2,
+     "(5*(f(1) - f(-1)) + 4*(f(-2) - f(2)) + (f(3) - f(-3))) / (2*(h*h*h*h*h))", 1.0 / 3, kBrown},
+    {"central6", "central6 on x-3h...x+3h", 6, 2,
+     "(15*(f(1) + f(-1)) - 6*(f(2) + f(-2)) + (f(3) + f(-3)) - 20*f(0)) / (h*h*h*h*h*h)", 1.0 / 4,
+     kPink},
 };
 static_assert(std::size(kRows) == kFormulaCount, "a row for every formula");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,7 +47,11 @@ enum class FormulaId : int {
     ComplexStep,
     ThreePoint2,
     FivePoint2,
-    Forward2
+    Forward2,
+    Central3,
+    Central4,
+    Central5,
+    Central6
 };
 
 // True for every formula; a new one is refused by the compiler until it is
@@ -64,12 +69,43 @@ constexpr bool isFormulaId(FormulaId id)
     case FormulaId::ThreePoint2:
     case FormulaId::FivePoint2:
     case FormulaId::Forward2:
+    case FormulaId::Central3:
+    case FormulaId::Central4:
+    case FormulaId::Central5:
+    case FormulaId::Central6:
         return true;
     }
     return false;
 }
 
 constexpr std::size_t kFormulaCount = enumCount(isFormulaId);
+
+// The derivatives a formula may approximate: f' to f^(6).
+constexpr int kMaxDerivative = 6;
+
+// How a derivative is written, one row per order (a missing order is a
+// compile error): its mark in legends and controls, with typographic
+// primes ("f‴", "f⁗", "f⁽⁵⁾"), and in plain text for data files ("f'''",
+// "f''''", "f^(5)").
+struct DerivativeNames
+{
+    std::string_view mark;
+    std::string_view plain;
+};
+constexpr std::array<DerivativeNames, kMaxDerivative> kDerivativeNames = {{
+    {"f\u2032", "f'"},
+    {"f\u2033", "f''"},
+    {"f\u2034", "f'''"},
+    {"f\u2057", "f''''"},
+    {"f\u207D\u2075\u207E", "f^(5)"},
+    {"f\u207D\u2076\u207E", "f^(6)"},
+}};
+
+// The names of derivative d, 1 to kMaxDerivative.
+constexpr const DerivativeNames &derivativeNames(int d)
+{
+    return kDerivativeNames.at(std::size_t(d) - 1);
+}
 
 // One point of a stencil: f(x + offset*h) enters D with this weight (times
 // 1/h^d): as the quotient's whole numbers combine in Doubles, and exactly.
@@ -96,7 +132,8 @@ struct Formula
     std::string_view name;
     // For legends: "central (f(x+h)-f(x-h))/2h".
     std::string_view caption;
-    // The derivative it approximates: 1 for f', 2 for f''.
+    // The derivative it approximates: 1 for f', 2 for f'', up to
+    // kMaxDerivative.
     int derivative;
     // The order p of the truncation error.
     int order;
@@ -118,11 +155,12 @@ struct Formula
     Rgb colour;
 };
 
-// All formulas: the seven for f' first, then the three for f''.
+// All formulas: the seven for f' first, then the three for f'', then the
+// central ones of f''' to f^(6).
 std::span<const Formula> formulas();
 
-// The formula with this name for derivative 1 or 2 ("five-point" and
-// "forward" exist for both); nullptr when there is none.
+// The formula with this name for derivative d ("five-point" and "forward"
+// exist for f' and f''); nullptr when there is none.
 const Formula *formulaByName(std::string_view name, int derivative);
 
 // The most stencil points, and the deepest stack of partial results, that a

@@ -24,11 +24,6 @@ std::string offsetCaption(Rational k)
     return k.numerator() < 0 ? "\u2212" + abs(k).text() : k.text();
 }
 
-// A derivative's mark in legends, one row per order: a missing order is a
-// compile error.
-constexpr std::array<std::string_view, kMaxStencilDerivative> kDerivativeMarks = {
-    "f\u2032", "f\u2033", "f\u2034", "f\u2057", "f\u207D\u2075\u207E", "f\u207D\u2076\u207E"};
-
 // Why an offset cannot be a point of a typed stencil, or empty.
 std::string offsetFault(Rational k)
 {
@@ -330,7 +325,7 @@ std::string stencilCaption(std::span<const Rational> offsets, int derivative)
     }
     const bool known = derivative >= 1 && derivative <= kMaxStencilDerivative;
     return text + ", " +
-           (known ? std::string(kDerivativeMarks[std::size_t(derivative) - 1])
+           (known ? std::string(derivativeNames(derivative).mark)
                   : "f^(" + std::to_string(derivative) + ")");
 }
 

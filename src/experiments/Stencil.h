@@ -23,7 +23,7 @@
 // The limits of a typed stencil: how many points, the derivative orders,
 // and how far from x a point may lie (in steps h).
 constexpr std::size_t kMaxStencilPoints = 15;
-constexpr int kMaxStencilDerivative = 6;
+constexpr int kMaxStencilDerivative = kMaxDerivative;
 constexpr int kMaxStencilOffset = 16;
 
 // The id of every typed stencil's formula: no row of the formula table

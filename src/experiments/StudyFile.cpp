@@ -14,14 +14,14 @@
 #include <cmath>
 #include <optional>
 
+#include "experiments/Stencil.h"
 #include "experiments/TestFunction.h"
 
 bool operator==(const StudyChoice &a, const StudyChoice &b)
 {
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    return a.function == b.function && a.firstDerivative == b.firstDerivative &&
-           a.secondDerivative == b.secondDerivative && a.formulas == b.formulas &&
-           a.precisions == b.precisions && bits(a.x) == bits(b.x) &&
+    return a.function == b.function && a.derivatives == b.derivatives && a.formulas == b.formulas &&
+           a.stencils == b.stencils && a.precisions == b.precisions && bits(a.x) == bits(b.x) &&
            bits(a.hFrom) == bits(b.hFrom) && bits(a.hTo) == bits(b.hTo) && a.hPoints == b.hPoints &&
            bits(a.x0) == bits(b.x0) && bits(a.x1) == bits(b.x1) &&
            a.alongIntervals == b.alongIntervals && bits(a.alongH) == bits(b.alongH) &&
@@ -44,15 +44,50 @@ std::int64_t studyCurveCount(const StudyChoice &choice)
     for (const Formula &formula : formulas())
         if (std::find(choice.formulas.begin(), choice.formulas.end(), formula.id) !=
                 choice.formulas.end() &&
-            (formula.derivative == 1 ? choice.firstDerivative : choice.secondDerivative))
+            choice.derivatives.has(formula.derivative))
             ++count;
+    count += std::int64_t(choice.stencils.size() * choice.derivatives.orders().size());
     return count * std::int64_t(choice.precisions.size());
+}
+
+Expected<const Formula *, std::string> typedStencil(const std::string &typed, int d)
+{
+    const auto offsets = parseStencilOffsets(typed);
+    if (!offsets)
+        return offsets.error();
+    return stencilFormula(*offsets, d);
+}
+
+Expected<std::vector<const Formula *>, std::string> typedStencils(const StudyChoice &choice, int d)
+{
+    std::vector<const Formula *> out;
+    for (const std::string &typed : choice.stencils) {
+        const auto formula = typedStencil(typed, d);
+        if (!formula)
+            return "'" + typed + "': " + formula.error();
+        out.push_back(*formula);
+    }
+    return out;
+}
+
+std::string typedStencilsFault(const StudyChoice &choice)
+{
+    for (const int d : choice.derivatives.orders())
+        if (const auto stencils = typedStencils(choice, d); !stencils)
+            return stencils.error();
+    return {};
 }
 
 namespace {
 const Formula &formulaRow(FormulaId id)
 {
     return formulas()[std::size_t(id)];
+}
+
+// The key of derivative d's formulas: "formulas1" ... "formulas6".
+std::string formulasKey(int d)
+{
+    return "formulas" + std::to_string(d);
 }
 
 std::string_view selectorName(SelectorId id)
@@ -110,21 +145,20 @@ template <typename Items, typename Text> std::string array(const Items &items, T
 // The choice's fields, one a line, each line starting with `indent`.
 std::string choiceFields(const StudyChoice &c, const std::string &indent)
 {
-    std::vector<int> derivatives;
-    if (c.firstDerivative)
-        derivatives.push_back(1);
-    if (c.secondDerivative)
-        derivatives.push_back(2);
-    const auto formulaNames = [&](int derivative) {
+    const auto formulaIds = [&](int derivative) {
         std::vector<FormulaId> ids;
         for (const FormulaId id : c.formulas)
             if (formulaRow(id).derivative == derivative)
                 ids.push_back(id);
-        return array(ids, [](FormulaId id) { return jsonText(formulaRow(id).name); });
+        return ids;
+    };
+    const auto formulaNames = [&](int derivative) {
+        return array(formulaIds(derivative),
+                     [](FormulaId id) { return jsonText(formulaRow(id).name); });
     };
     const std::pair<const char *, std::string> fields[] = {
         {"function", jsonText(c.function)},
-        {"derivatives", array(derivatives, [](int d) { return std::to_string(d); })},
+        {"derivatives", array(c.derivatives.orders(), [](int d) { return std::to_string(d); })},
         {"formulas1", formulaNames(1)},
         {"formulas2", formulaNames(2)},
         {"precisions",
@@ -139,8 +173,19 @@ std::string choiceFields(const StudyChoice &c, const std::string &indent)
         {"relative", c.relative ? "true" : "false"},
         {"models", c.models ? "true" : "false"}};
     std::string out;
-    for (const auto &[name, value] : fields)
+    for (const auto &[name, value] : fields) {
         out += indent + jsonText(name) + ": " + value + ",\n";
+        // The higher orders' formulas follow f''s, each only where its
+        // order is chosen or has formulas, so that a study of f' and f''
+        // reads as it always did.
+        if (std::string_view(name) == "formulas2")
+            for (int d = 3; d <= kMaxDerivative; ++d)
+                if (c.derivatives.has(d) || !formulaIds(d).empty())
+                    out += indent + jsonText(formulasKey(d)) + ": " + formulaNames(d) + ",\n";
+        // The typed stencils after the formulas, only when there are some.
+        if (std::string_view(name) == "formulas2" && !c.stencils.empty())
+            out += indent + jsonText("stencils") + ": " + array(c.stencils, jsonText) + ",\n";
+    }
     // Written only for another realisation than the first, so that a file
     // of a function without noise reads as before.
     if (c.seed != 0)
@@ -293,7 +338,8 @@ class Fields
 
 std::vector<FormulaId> formulasOf(Fields &fields, const char *name, int derivative)
 {
-    return fields.names(name, derivative == 1 ? "formula for f'" : "formula for f''",
+    const std::string kind = "formula for " + std::string(derivativeNames(derivative).plain);
+    return fields.names(name, kind.c_str(),
                         [derivative](std::string_view text) -> std::optional<FormulaId> {
                             const Formula *formula = formulaByName(text, derivative);
                             return formula ? std::optional(formula->id) : std::nullopt;
@@ -309,19 +355,42 @@ StudyChoice readChoice(Fields &fields)
     const QJsonValue derivatives = fields.take("derivatives");
     if (!derivatives.isArray())
         throw Problem{fields.path("derivatives") + ": must be a list"};
-    c.firstDerivative = c.secondDerivative = false;
+    c.derivatives = {};
     const QJsonArray ticked = derivatives.toArray();
     for (qsizetype i = 0; i < ticked.size(); ++i) {
         const double d = ticked[i].isDouble() ? ticked[i].toDouble() : 0;
-        bool &on = d == 1 ? c.firstDerivative : c.secondDerivative;
-        if ((d != 1 && d != 2) || on)
+        const bool order = d == std::floor(d) && DerivativeSet::isOrder(int(d));
+        if (!order || c.derivatives.has(int(d)))
             throw Problem{fields.path("derivatives") + '[' + std::to_string(i) +
-                          "]: must be 1 or 2, each once"};
-        on = true;
+                          "]: must be 1 to " + std::to_string(kMaxDerivative) + ", each once"};
+        c.derivatives.set(int(d));
     }
-    c.formulas = formulasOf(fields, "formulas1", 1);
-    for (const FormulaId id : formulasOf(fields, "formulas2", 2))
-        c.formulas.push_back(id);
+    // "formulas1" and "formulas2" are always there; the higher orders' may
+    // be left out.
+    c.formulas.clear();
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        const std::string key = formulasKey(d);
+        if (d <= 2 || fields.has(key.c_str()))
+            for (const FormulaId id : formulasOf(fields, key.c_str(), d))
+                c.formulas.push_back(id);
+    }
+    if (fields.has("stencils")) {
+        const QJsonValue stencils = fields.take("stencils");
+        if (!stencils.isArray())
+            throw Problem{fields.path("stencils") + ": must be a list"};
+        const QJsonArray typed = stencils.toArray();
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const std::string at = fields.path("stencils") + '[' + std::to_string(i) + "]";
+            if (!typed[i].isString())
+                throw Problem{at + ": must be a text"};
+            StudyChoice one;
+            one.derivatives = c.derivatives;
+            one.stencils = {typed[i].toString().toStdString()};
+            if (const std::string fault = typedStencilsFault(one); !fault.empty())
+                throw Problem{at + ": " + fault};
+            c.stencils.push_back(one.stencils.front());
+        }
+    }
     c.precisions = fields.names("precisions", "precision", precisionByName);
     c.x = fields.real("x");
     c.alongH = fields.real("h");
@@ -350,7 +419,7 @@ StudyChoice readChoice(Fields &fields)
     return c;
 }
 
-// "central/binary64": a formula's name (of either derivative) and a
+// "central/binary64": a formula's name (of any derivative) and a
 // precision's; empty is the default.
 bool knownCurveName(std::string_view name)
 {
@@ -360,8 +429,10 @@ bool knownCurveName(std::string_view name)
     if (slash == std::string_view::npos)
         return false;
     const std::string_view formula = name.substr(0, slash);
-    return (formulaByName(formula, 1) || formulaByName(formula, 2)) &&
-           precisionByName(name.substr(slash + 1));
+    bool known = false;
+    for (int d = 1; d <= kMaxDerivative; ++d)
+        known = known || formulaByName(formula, d);
+    return known && precisionByName(name.substr(slash + 1));
 }
 
 StudyFile readStudy(std::string_view text)

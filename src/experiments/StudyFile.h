@@ -25,6 +25,7 @@
 //     "derivatives": [1, 2],
 //     "formulas1": ["central"],
 //     "formulas2": ["three-point"],
+//     "stencils": ["-2,-1,0,1,2"],     (only when there are some)
 //     "precisions": ["x87", "binary64"],
 //     "x": 0.5, "h": 0.001, "hFrom": 1e-16, "hTo": 1, "hPoints": 400,
 //     "x0": 0, "x1": 10, "relative": false, "models": true,
@@ -82,9 +83,22 @@ struct StudyFile
 
 bool operator==(const StudyChoice &a, const StudyChoice &b);
 
-// The curves a choice computes: its formulas of the ticked derivatives,
-// each in every precision.
+// The curves a choice computes: its formulas of the ticked derivatives and
+// its typed stencils for each ticked derivative, each in every precision.
 std::int64_t studyCurveCount(const StudyChoice &choice);
+
+// The formula of a typed stencil, its offsets as typed, for derivative d;
+// or why there is none (parseStencilOffsets, stencilFormula).
+Expected<const Formula *, std::string> typedStencil(const std::string &typed, int d);
+
+// The typed stencils of a choice for derivative d, in their order; or the
+// first one's reason when one cannot give it, quoting it:
+// "'0,1': 2 points cannot give f^(2): it needs 3".
+Expected<std::vector<const Formula *>, std::string> typedStencils(const StudyChoice &choice, int d);
+
+// The first reason a choice's typed stencils cannot give one of its ticked
+// derivatives, or empty.
+std::string typedStencilsFault(const StudyChoice &choice);
 
 // The file's text, ending in a line feed.
 std::string studyFileText(const StudyFile &study);

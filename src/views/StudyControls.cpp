@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 #include "experiments/StudyFile.h"
 #include "platform/NumberText.h"
@@ -72,6 +74,94 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     functionBox->lineEdit()->setMaxLength(kMaxExpressionLength + 1);
     m_acceptedText = functionBox->currentText();
     connect(functionBox, &QComboBox::editTextChanged, this, &StudyControls::takeFunctionText);
+
+    // The derivatives in two rows: f' and f'' as before, then the higher
+    // orders with their digit as access key; each box's text follows its
+    // mark, and its accessible name is what a screen reader says.
+    struct DerivativeBox
+    {
+        const char *text, *accessibleName;
+        int row, column, columns;
+    };
+    constexpr DerivativeBox kBoxes[] = {
+        {" fi&rst", "First derivative", 0, 0, 2}, {" &second", "Second derivative", 0, 2, 2},
+        {" &3", "Third derivative", 1, 0, 1},     {" &4", "Fourth derivative", 1, 1, 1},
+        {" &5", "Fifth derivative", 1, 2, 1},     {" &6", "Sixth derivative", 1, 3, 1}};
+    static_assert(std::size(kBoxes) == kMaxDerivative, "a box for every derivative");
+    auto *derivatives = new QWidget(panel);
+    auto *derivativeGrid = new QGridLayout(derivatives);
+    derivativeGrid->setContentsMargins(0, 0, 0, 0);
+    // Four boxes share the field's width.
+    derivativeGrid->setHorizontalSpacing(0);
+    derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const StudyChoice defaults;
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        const DerivativeBox &row = kBoxes[d - 1];
+        auto *box = new QCheckBox(qt(std::string(derivativeNames(d).mark) + row.text), derivatives);
+        box->setAccessibleName(QString::fromLatin1(row.accessibleName));
+        box->setChecked(defaults.derivatives.has(d));
+        derivativeGrid->addWidget(box, row.row, row.column, 1, row.columns);
+        derivativeBoxes[std::size_t(d) - 1] = box;
+    }
+    firstDerivative = derivativeBoxes[0];
+    secondDerivative = derivativeBoxes[1];
+    form->addRow(new QLabel(QStringLiteral("Derivative:"), panel), derivatives);
+
+    formulaList = new QListWidget(panel);
+    const auto allFormulas = formulas();
+    for (const Formula &formula : allFormulas)
+        checkItem(formulaList,
+                  qt(std::string(derivativeNames(formula.derivative).mark) + " " +
+                     std::string(formula.name)),
+                  int(formula.id),
+                  std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
+                      defaults.formulas.end());
+    row(QStringLiteral("F&ormulas:"), formulaList);
+    stencilField = new QLineEdit(panel);
+    stencilField->setPlaceholderText(QStringLiteral("offsets: -2,-1,0,1,2"));
+    stencilField->setToolTip(QStringLiteral(
+        "Typed stencils: offsets in steps h, whole or \u00b11/2, comma-separated, at most "
+        "15 points; ';' between stencils. Each gives a curve for every ticked derivative."));
+    row(QStringLiteral("Stencils:"), stencilField);
+    // A formula of a derivative that is not ticked computes nothing: it is
+    // greyed until its derivative is ticked again (its tick kept); those of
+    // f''' to f^(6) are listed only while their derivative is ticked, so that
+    // the list stays as short as the window's least size needs.
+    for (QCheckBox *box : derivativeBoxes)
+        connect(box, &QCheckBox::toggled, this, &StudyControls::enableFormulas);
+
+    precisionList = new QListWidget(panel);
+    for (const PrecisionInfo &precision : precisions())
+        checkItem(precisionList, qt(std::string(precision.caption)), int(precision.id),
+                  precision.id == Precision::X87);
+    row(QStringLiteral("&Precisions:"), precisionList);
+
+    // The numbers two to a row, so that the lists above keep their rows in a
+    // window of 1024 x 768: each caption beside its field, the pairs that
+    // belong together (x and h along x, the h range, x0 and x1) side by side.
+    auto *numbers = new QGridLayout;
+    numbers->setColumnStretch(1, 1);
+    numbers->setColumnStretch(3, 1);
+    int slot = 0;
+    const auto pair = [&](const QString &caption, QWidget *field) {
+        auto *label = new QLabel(caption, panel);
+        label->setBuddy(field);
+        field->setAccessibleName(QString(caption).remove(QLatin1Char('&')).chopped(1));
+        field->setMinimumWidth(40);
+        numbers->addWidget(label, slot / 2, 2 * (slot % 2));
+        numbers->addWidget(field, slot / 2, 2 * (slot % 2) + 1);
+        ++slot;
+    };
+    xField = new QLineEdit(panel);
+    pair(QStringLiteral("&x:"), xField);
+    hField = new QLineEdit(panel);
+    pair(QStringLiteral("&h (along x):"), hField);
+    hFromField = new QLineEdit(qt(FloatToStr(defaults.hFrom, m_separator)), panel);
+    pair(QStringLiteral("h fro&m:"), hFromField);
+    hToField = new QLineEdit(qt(FloatToStr(defaults.hTo, m_separator)), panel);
+    pair(QStringLiteral("h &to:"), hToField);
+    hPointsField = new QLineEdit(QString::number(defaults.hPoints), panel);
+    pair(QStringLiteral("&Number of h:"), hPointsField);
     seedBox = new QDoubleSpinBox(panel);
     seedBox->setDecimals(0);
     seedBox->setRange(0, 4294967295.0);
@@ -81,64 +171,22 @@ StudyControls::StudyControls(char separator, QWidget *parent)
         "The realisation of the function's noise terms, noise(s), unoise(s) and round(f, s): "
         "the same seed gives the same values at every x, another seed others; a function "
         "without them is not changed"));
-    row(QStringLiteral("Seed:"), seedBox);
-
-    auto *derivatives = new QWidget(panel);
-    auto *derivativeRow = new QHBoxLayout(derivatives);
-    derivativeRow->setContentsMargins(0, 0, 0, 0);
-    derivatives->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    firstDerivative = new QCheckBox(QStringLiteral("f\u2032 fi&rst"), derivatives);
-    secondDerivative = new QCheckBox(QStringLiteral("f\u2033 &second"), derivatives);
-    firstDerivative->setAccessibleName(QStringLiteral("First derivative"));
-    secondDerivative->setAccessibleName(QStringLiteral("Second derivative"));
-    for (QCheckBox *box : {firstDerivative, secondDerivative}) {
-        box->setChecked(true);
-        derivativeRow->addWidget(box);
-    }
-    form->addRow(new QLabel(QStringLiteral("Derivative:"), panel), derivatives);
-
-    const StudyChoice defaults;
-    formulaList = new QListWidget(panel);
-    const auto allFormulas = formulas();
-    for (const Formula &formula : allFormulas)
-        checkItem(
-            formulaList,
-            qt((formula.derivative == 1 ? "f\u2032 " : "f\u2033 ") + std::string(formula.name)),
-            int(formula.id),
-            std::find(defaults.formulas.begin(), defaults.formulas.end(), formula.id) !=
-                defaults.formulas.end());
-    row(QStringLiteral("F&ormulas:"), formulaList);
-    // A formula of a derivative that is not ticked computes nothing: it is
-    // greyed until its derivative is ticked again (its tick kept).
-    for (QCheckBox *box : {firstDerivative, secondDerivative})
-        connect(box, &QCheckBox::toggled, this, &StudyControls::enableFormulas);
-
-    precisionList = new QListWidget(panel);
-    for (const PrecisionInfo &precision : precisions())
-        checkItem(precisionList, qt(std::string(precision.caption)), int(precision.id),
-                  precision.id == Precision::X87);
-    row(QStringLiteral("&Precisions:"), precisionList);
-
-    xField = new QLineEdit(panel);
-    row(QStringLiteral("&x:"), xField);
-    hField = new QLineEdit(panel);
-    row(QStringLiteral("&h (along x):"), hField);
-    hFromField = new QLineEdit(qt(FloatToStr(defaults.hFrom, m_separator)), panel);
-    row(QStringLiteral("h fro&m:"), hFromField);
-    hToField = new QLineEdit(qt(FloatToStr(defaults.hTo, m_separator)), panel);
-    row(QStringLiteral("h &to:"), hToField);
-    hPointsField = new QLineEdit(QString::number(defaults.hPoints), panel);
-    row(QStringLiteral("&Number of h:"), hPointsField);
+    pair(QStringLiteral("Seed:"), seedBox);
     x0Field = new QLineEdit(panel);
-    row(QStringLiteral("x&0:"), x0Field);
+    pair(QStringLiteral("x&0:"), x0Field);
     x1Field = new QLineEdit(panel);
-    row(QStringLiteral("x&1 (along x):"), x1Field);
+    pair(QStringLiteral("x&1 (along x):"), x1Field);
+    form->addRow(numbers);
 
     relativeBox = new QCheckBox(QStringLiteral("Relat&ive error"), panel);
     modelsBox = new QCheckBox(QStringLiteral("Mo&dels"), panel);
     modelsBox->setChecked(true);
-    form->addRow(relativeBox);
-    form->addRow(modelsBox);
+    // Side by side, which leaves the stencils' row its room.
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(relativeBox);
+    flags->addWidget(modelsBox);
+    flags->addStretch();
+    form->addRow(flags);
 
     keepButton = new QPushButton(QStringLiteral("&Keep"), panel);
     clearKeptButton = new QPushButton(QStringLiteral("&Clear kept"), panel);
@@ -147,6 +195,8 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     buttons->addWidget(clearKeptButton);
     buttons->addWidget(functionsButton);
     form->addRow(buttons);
+    // The formulas of the derivatives not ticked at first are greyed.
+    enableFormulas();
     fitToFont(1);
 }
 
@@ -154,19 +204,32 @@ void StudyControls::fitToFont(double widthScale)
 {
     m_messagePlace->setFixedHeight(2 * functionProblem->fontMetrics().lineSpacing() + 2);
     for (QListWidget *list : {formulaList, precisionList})
-        list->setMaximumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth());
+        fitListHeight(list);
     setMaximumWidth(int(300 * widthScale));
+}
+
+// At most as high as its rows that show.
+void StudyControls::fitListHeight(QListWidget *list)
+{
+    int shown = 0;
+    for (int row = 0; row < list->count(); ++row)
+        shown += !list->isRowHidden(row);
+    list->setMaximumHeight(list->sizeHintForRow(0) * shown + 2 * list->frameWidth());
 }
 
 std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 {
     StudyChoice choice;
     choice.function = functionBox->currentText().trimmed().toStdString();
-    choice.firstDerivative = firstDerivative->isChecked();
-    choice.secondDerivative = secondDerivative->isChecked();
+    choice.derivatives = {};
+    for (int d = 1; d <= kMaxDerivative; ++d)
+        choice.derivatives.set(d, derivativeBoxes[std::size_t(d) - 1]->isChecked());
     choice.formulas.clear();
     for (const int id : checkedIds(formulaList))
         choice.formulas.push_back(FormulaId(id));
+    for (const QString &typed : stencilField->text().split(QLatin1Char(';')))
+        if (!typed.trimmed().isEmpty())
+            choice.stencils.push_back(typed.trimmed().toStdString());
     choice.precisions.clear();
     for (const int id : checkedIds(precisionList))
         choice.precisions.push_back(Precision(id));
@@ -186,6 +249,8 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
         if (!good && first.isEmpty())
             first = why;
     };
+    const std::string stencilFault = typedStencilsFault(choice);
+    check(stencilField, stencilFault.empty(), QStringLiteral("Stencil ") + qt(stencilFault));
     check(xField, bool(x), QStringLiteral("x must be a number"));
     check(hField, h && *h > 0, QStringLiteral("h (along x) must be a number above 0"));
     check(hFromField, from && *from > 0, QStringLiteral("h from must be a number above 0"));
@@ -223,12 +288,15 @@ std::optional<StudyChoice> StudyControls::choice(QString *problem) const
 
 void StudyControls::setChoice(const StudyChoice &choice)
 {
-    const QSignalBlocker function(functionBox), first(firstDerivative), second(secondDerivative),
-        formulas(formulaList), precisions(precisionList), relative(relativeBox), models(modelsBox);
+    const QSignalBlocker function(functionBox), formulas(formulaList), precisions(precisionList),
+        relative(relativeBox), models(modelsBox);
     m_acceptedText = qt(choice.function);
     functionBox->setEditText(m_acceptedText);
-    firstDerivative->setChecked(choice.firstDerivative);
-    secondDerivative->setChecked(choice.secondDerivative);
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        QCheckBox *box = derivativeBoxes[std::size_t(d) - 1];
+        const QSignalBlocker blocker(box);
+        box->setChecked(choice.derivatives.has(d));
+    }
     std::vector<int> formulaIds, precisionIds;
     for (const FormulaId id : choice.formulas)
         formulaIds.push_back(int(id));
@@ -236,6 +304,10 @@ void StudyControls::setChoice(const StudyChoice &choice)
         precisionIds.push_back(int(id));
     checkIds(formulaList, formulaIds);
     checkIds(precisionList, precisionIds);
+    QStringList stencils;
+    for (const std::string &typed : choice.stencils)
+        stencils.push_back(qt(typed));
+    stencilField->setText(stencils.join(QStringLiteral("; ")));
     const std::pair<QLineEdit *, double> numbers[] = {
         {xField, choice.x},     {hField, choice.alongH}, {hFromField, choice.hFrom},
         {hToField, choice.hTo}, {x0Field, choice.x0},    {x1Field, choice.x1}};
@@ -258,10 +330,11 @@ void StudyControls::enableFormulas()
     for (int row = 0; row < formulaList->count(); ++row) {
         QListWidgetItem *item = formulaList->item(row);
         const int derivative = all[std::size_t(row)].derivative;
-        const bool on =
-            derivative == 1 ? firstDerivative->isChecked() : secondDerivative->isChecked();
+        const bool on = derivativeBoxes[std::size_t(derivative) - 1]->isChecked();
         item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+        formulaList->setRowHidden(row, derivative > kAlwaysListed && !on);
     }
+    fitListHeight(formulaList);
     formulaList->viewport()->update();
 }
 

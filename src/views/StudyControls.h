@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <optional>
 
 #include "display/StudyPlots.h"
@@ -61,8 +62,12 @@ class StudyControls : public QWidget
   public:
     QComboBox *functionBox;
     QLabel *functionProblem;
+    // The derivatives' boxes, f' to f^(6); the first two also by name.
+    std::array<QCheckBox *, kMaxDerivative> derivativeBoxes;
     QCheckBox *firstDerivative, *secondDerivative;
     QListWidget *formulaList, *precisionList;
+    // Typed stencils' offsets, ';' between stencils: "-2,-1,0,1,2; 0,1,2".
+    QLineEdit *stencilField;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
     // The noise terms' seed, 0 to 4294967295 (a QSpinBox's int holds less).
@@ -72,8 +77,13 @@ class StudyControls : public QWidget
     QPushButton *functionsButton;
 
   private:
+    // The derivatives whose formulas are always listed (greyed while not
+    // ticked): f' and f''.
+    static constexpr int kAlwaysListed = 2;
+
     void takeFunctionText(const QString &text);
     void enableFormulas();
+    static void fitListHeight(QListWidget *list);
 
     char m_separator;
     QWidget *m_messagePlace;

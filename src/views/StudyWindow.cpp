@@ -120,10 +120,12 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     m_controls = new StudyControls(separator, this);
     functionBox = m_controls->functionBox;
     functionProblem = m_controls->functionProblem;
+    derivativeBoxes = m_controls->derivativeBoxes;
     firstDerivative = m_controls->firstDerivative;
     secondDerivative = m_controls->secondDerivative;
     formulaList = m_controls->formulaList;
     precisionList = m_controls->precisionList;
+    stencilField = m_controls->stencilField;
     xField = m_controls->xField;
     hField = m_controls->hField;
     hFromField = m_controls->hFromField;
@@ -138,11 +140,13 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
     clearKeptButton = m_controls->clearKeptButton;
     connect(m_controls, &StudyControls::functionEdited, m_typing, qOverload<>(&QTimer::start));
     connect(functionBox, &QComboBox::activated, this, &StudyWindow::recompute);
-    for (QCheckBox *box : {firstDerivative, secondDerivative, relativeBox})
+    for (QCheckBox *box : derivativeBoxes)
         connect(box, &QCheckBox::toggled, this, &StudyWindow::recompute);
+    connect(relativeBox, &QCheckBox::toggled, this, &StudyWindow::recompute);
     for (QListWidget *list : {formulaList, precisionList})
         connect(list, &QListWidget::itemChanged, this, &StudyWindow::recompute);
-    for (QLineEdit *field : {xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
+    for (QLineEdit *field :
+         {stencilField, xField, hField, hFromField, hToField, hPointsField, x0Field, x1Field})
         connect(field, &QLineEdit::editingFinished, this, &StudyWindow::recompute);
     connect(modelsBox, &QCheckBox::toggled, this, &StudyWindow::redraw);
     connect(seedBox, &QDoubleSpinBox::valueChanged, this, &StudyWindow::recompute);
@@ -428,9 +432,11 @@ QWidget *StudyWindow::buildSelectorSection()
 
     selectorTable = new QTableWidget(0, kSelectorColumns, section);
     selectorTable->setAccessibleName(QStringLiteral("Selectors judged along x"));
+    // The figures' titles in two lines ("Median" over "ratio"), which leaves
+    // the selectors' names their room in a narrow window.
     QStringList header;
     for (const std::string &title : selectorTableHeader())
-        header << qt(title);
+        header << (header.isEmpty() ? qt(title) : qt(title).replace(QLatin1Char(' '), u'\n'));
     selectorTable->setHorizontalHeaderLabels(header);
     const auto tips = selectorTableHeaderTips();
     for (int column = 0; column < kSelectorColumns; ++column)
@@ -441,6 +447,11 @@ QWidget *StudyWindow::buildSelectorSection()
     // The figures' columns as wide as their texts; the names take the rest.
     selectorTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     selectorTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The failures' reasons would push the last column out of sight: that
+    // column is as wide as a count ("201 of 201") and its reason is cut
+    // short, whole in the cell's tooltip.
+    selectorTable->horizontalHeader()->setSectionResizeMode(kSelectorFailuresColumn,
+                                                            QHeaderView::Interactive);
     // Room for every selector's row without a scroll bar where the window
     // has it; three rows and a scroll bar in a low window.
     const int chrome =
@@ -693,6 +704,9 @@ void StudyWindow::showSelectors()
             auto *item = new QTableWidgetItem(qt(rows[std::size_t(r)][std::size_t(c)]));
             if (c > 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // A cell cut short (a long name, a failure's reason) shows whole
+            // in its tooltip.
+            item->setToolTip(item->text());
             selectorTable->setItem(r, c, item);
         }
         // The selector's colour in the plot, as its legend's sample.
@@ -700,6 +714,9 @@ void StudyWindow::showSelectors()
         sample.fill(selectorColour(m_selectors.selectors[std::size_t(r)]->id));
         selectorTable->item(r, 0)->setIcon(QIcon(sample));
     }
+    const QFontMetrics metrics(selectorTable->font());
+    selectorTable->setColumnWidth(kSelectorFailuresColumn, metrics.horizontalAdvance(QStringLiteral(
+                                                               "1000 of 1000: f\u2026")));
     alignAlongX();
     if (selectorPlot->hasFocus())
         showReadout(selectorPlot, selectorPlot->readoutIndex());
@@ -739,7 +756,7 @@ void StudyWindow::copySelectorTable() const
     QStringList lines;
     QStringList cells;
     for (int c = 0; c < kSelectorColumns; ++c)
-        cells << selectorTable->horizontalHeaderItem(c)->text();
+        cells << qt(selectorTableHeader()[std::size_t(c)]);
     lines << cells.join(QLatin1Char('\t'));
     for (int r = 0; r < selectorTable->rowCount(); ++r) {
         if (any && !selected[std::size_t(r)])

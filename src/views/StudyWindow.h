@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -159,8 +160,10 @@ class StudyWindow : public QWidget
     // The controls, named for tests and for the reader.
     QComboBox *functionBox;
     QLabel *functionProblem;
+    std::array<QCheckBox *, kMaxDerivative> derivativeBoxes;
     QCheckBox *firstDerivative, *secondDerivative;
     QListWidget *formulaList, *precisionList;
+    QLineEdit *stencilField;
     QLineEdit *xField, *hField, *hFromField, *hToField, *hPointsField, *x0Field, *x1Field;
     QCheckBox *relativeBox, *modelsBox;
     QDoubleSpinBox *seedBox;
