@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "batch/NoiseSweepBatch.h"
+#include "batch/OrderSweepBatch.h"
 #include "batch/StudyFileOptions.h"
 #include "batch/TableNames.h"
 #include "display/PaneFiles.h"
@@ -173,6 +174,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                      : name == "--help"    ? &o.help
                      : name == "--version" ? &o.version
                                            : nullptr;
+        if (name == "--order-sweep")
+            flag = &o.orderSweep;
         if (flag) {
             if (inlineValue)
                 return fail("option '" + name + "' takes no value");
@@ -369,6 +372,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
     }
     if (const std::string problem = bestHNoiseProblem(o); !problem.empty())
         return fail(problem);
+    if (const std::string problem = orderSweepProblem(o); !problem.empty())
+        return fail(problem);
     if (const std::string problem =
             studyOptionsProblem(o.study, bool(o.sweepH), runOutput, o.hFrom || o.hTo || o.hPoints);
         !problem.empty())
@@ -477,6 +482,12 @@ Studies (with --sweep-h X, or instead of it --along-x):
                  the noise dominates (1/2 for forward f', 1/3 for central f');
                  --plot draws the Error study window's Best h Against Noise
   --noise-kind K uniform (default) or normal: the noise --best-h-noise adds
+  --order-sweep  instead of the sweep over h, the best error of the central
+                 stencils of 3, 5, ..., 15 points for the derivative (those
+                 with enough points for it) in each precision: points, then
+                 PRECISION/best_error ("fail" where none) and PRECISION/slope
+                 ("none" where none is fitted) per precision; --plot draws the
+                 Error study window's Best Error Against Points
   --list         the functions, formulas, precisions and step selectors (with
                  the papers they follow)
   --plot FILE    with a study: the figure of its curves (over h as the

@@ -51,6 +51,8 @@ struct BatchOptions
     // --best-h-noise S_FROM:S_TO[:K] and --noise-kind KIND, as typed
     // (NoiseSweepBatch.h).
     std::optional<std::string> bestHNoise, noiseKind;
+    // --order-sweep (OrderSweepBatch.h).
+    bool orderSweep = false;
     // --separator C: the decimal separator of every number written, '.' or
     // ','; the locale's when not given.
     std::optional<char> separator;

@@ -14,6 +14,7 @@
 #include "batch/NoiseSweepBatch.h"
 #include "batch/NumberColumns.h"
 #include "batch/OptionNumbers.h"
+#include "batch/OrderSweepBatch.h"
 #include "batch/OutputFile.h"
 #include "batch/PaneOutput.h"
 #include "batch/StudyFileOptions.h"
@@ -292,6 +293,8 @@ int runBatch(const BatchOptions &options, int out, int err)
         }
         if (options.bestHNoise)
             return writeBestHNoise(options, output);
+        if (options.orderSweep)
+            return writeOrderSweep(options, output);
         if (options.study.given())
             return runStudy(options, output, err);
         if (options.sweepH)
