@@ -46,6 +46,7 @@
 #include "platform/NumberText.h"
 #include "views/AccessibleRole.h"
 #include "views/NoiseSweepDialog.h"
+#include "views/OrderSweepDialog.h"
 #include "views/RichardsonDialog.h"
 #include "views/StudyControls.h"
 #include "views/StudyFields.h"
@@ -270,7 +271,8 @@ StudyWindow::StudyWindow(double x, std::optional<double> meshH, double x0, doubl
 }
 
 // Study: Open Study…, Save Study…, Export Figure…, Copy as Command,
-// Richardson Table…, Best h Against Noise…, Close; View: the
+// Richardson Table…, Best h Against Noise…, Best Error Against Points…,
+// Close; View: the
 // presentation size; Lessons: the ready-made studies, by title. The
 // shortcuts work wherever the focus is in the window, a plot or a list
 // included. Study's access key is U: Alt+S is f″ second's.
@@ -293,6 +295,8 @@ void StudyWindow::buildMenus()
                                             &StudyWindow::showRichardson);
     noiseSweepAction = studyMenu->addAction(QStringLiteral("Best h &Against Noise\u2026"), this,
                                             &StudyWindow::showNoiseSweep);
+    orderSweepAction = studyMenu->addAction(QStringLiteral("Best &Error Against Points\u2026"),
+                                            this, &StudyWindow::showOrderSweep);
     studyMenu->addSeparator();
     closeAction = studyMenu->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -790,6 +794,29 @@ NoiseSweepDialog *StudyWindow::showNoiseSweep()
     return m_noiseSweep;
 }
 
+OrderSweepDialog *StudyWindow::showOrderSweep()
+{
+    if (!m_orderSweep) {
+        m_orderSweep = new OrderSweepDialog(m_separator, s_background, this);
+        connect(m_orderSweep, &OrderSweepDialog::showCurves, this, &StudyWindow::showStencilCurves);
+    }
+    if (const auto function = TestFunction::parse(m_curves.choice.function))
+        m_orderSweep->setStudy(*function, m_curves.choice);
+    m_orderSweep->show();
+    m_orderSweep->raise();
+    return m_orderSweep;
+}
+
+void StudyWindow::showStencilCurves(int derivative, const QString &stencils)
+{
+    for (int d = 1; d <= kMaxDerivative; ++d) {
+        const QSignalBlocker quiet(derivativeBoxes[std::size_t(d) - 1]);
+        derivativeBoxes[std::size_t(d) - 1]->setChecked(d == derivative);
+    }
+    stencilField->setText(stencils);
+    recompute();
+}
+
 void StudyWindow::redraw()
 {
     if (m_richardson && m_richardson->isVisible())
@@ -798,6 +825,9 @@ void StudyWindow::redraw()
     if (m_noiseSweep && m_noiseSweep->isVisible())
         if (const auto function = TestFunction::parse(m_curves.choice.function))
             m_noiseSweep->setStudy(*function, m_curves.choice);
+    if (m_orderSweep && m_orderSweep->isVisible())
+        if (const auto function = TestFunction::parse(m_curves.choice.function))
+            m_orderSweep->setStudy(*function, m_curves.choice);
     m_curves.choice.models = modelsBox->isChecked();
     hPlot->setFigure(studyHFigure(m_curves, m_kept, m_curves.choice.alongH, m_separator));
     xPlot->setFigure(studyXFigure(m_curves, m_kept, m_separator));

@@ -31,6 +31,7 @@ class QThreadPool;
 class QTimer;
 
 class NoiseSweepDialog;
+class OrderSweepDialog;
 class RichardsonDialog;
 class StudyControls;
 
@@ -126,6 +127,7 @@ class StudyWindow : public QWidget
     QAction *openStudyAction, *saveStudyAction, *exportAction, *copyCommandAction,
         *richardsonAction, *closeAction, *zoomInAction, *zoomOutAction, *actualSizeAction;
     QAction *noiseSweepAction;
+    QAction *orderSweepAction;
 
     // The study as a file holds it (views/StudyWindowFiles.cpp): every
     // control, the kept sets' choices, the judged curve and the
@@ -144,6 +146,13 @@ class StudyWindow : public QWidget
     // Shows the best h against the noise level for the study's function and
     // curves (made on first use), which follows the study while it is open.
     NoiseSweepDialog *showNoiseSweep();
+    // Shows the best error of the central stencils against their number of
+    // points for the study's function, x, h range and precisions.
+    OrderSweepDialog *showOrderSweep();
+    // Draws the stencils ("-1,0,1; -2,-1,0,1,2") for f^(d) alone in the
+    // study: f^(d) the only derivative ticked, the stencils in the Stencils
+    // field.
+    void showStencilCurves(int derivative, const QString &stencils);
     // Sets every control to the study, recomputes the kept sets from their
     // choices and the present study; false (and nothing changed) for a
     // study no file could hold.
@@ -255,6 +264,7 @@ class StudyWindow : public QWidget
     QString m_studyFileName; // the last study file saved or opened
     RichardsonDialog *m_richardson = nullptr;
     NoiseSweepDialog *m_noiseSweep = nullptr;
+    OrderSweepDialog *m_orderSweep = nullptr;
     QScrollArea *m_captionArea;
     std::string m_caption; // the study's caption, as its file holds it
     static const QString kSelectorIntervalsTip;

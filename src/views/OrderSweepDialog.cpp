@@ -1,0 +1,111 @@
+#include "views/OrderSweepDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "experiments/StudyFile.h"
+#include "platform/Exceptions.h"
+#include "views/FigureWorker.h"
+#include "views/StudyPlot.h"
+
+OrderSweepDialog::OrderSweepDialog(char separator, bool background, QWidget *parent)
+    : QDialog(parent), m_separator(separator)
+{
+    setWindowTitle(QStringLiteral("Best Error Against Points"));
+    derivativeBox = new QComboBox(this);
+    for (int d = 1; d <= kMaxDerivative; ++d)
+        derivativeBox->addItem(QString::fromUtf8(derivativeNames(d).mark.data(),
+                                                 qsizetype(derivativeNames(d).mark.size())),
+                               d);
+    derivativeBox->setToolTip(QStringLiteral(
+        "the derivative of the central stencils of 3, 5, ..., 15 points (those with enough "
+        "points for it)"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("&Derivative:"), derivativeBox);
+    problemLabel = new QLabel(this);
+    problemLabel->setWordWrap(true);
+    problemLabel->setVisible(false);
+    plot = new StudyPlot(this);
+    plot->setMinimumSize(480, 240);
+    m_worker = new FigureWorker(plot, problemLabel, background, this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton *saveImage =
+        buttons->addButton(QStringLiteral("Save &Image As\u2026"), QDialogButtonBox::ActionRole);
+    QPushButton *saveData =
+        buttons->addButton(QStringLiteral("Save &Data As CSV\u2026"), QDialogButtonBox::ActionRole);
+    showCurvesButton =
+        buttons->addButton(QStringLiteral("Show &Curves in Study"), QDialogButtonBox::ActionRole);
+    showCurvesButton->setToolTip(
+        QStringLiteral("puts the stencils' offsets into the study's Stencils field, so that its "
+                       "h plot shows one curve per number of points with its slope"));
+    connect(saveImage, &QPushButton::clicked, this, [this] { plot->saveAs(false); });
+    connect(saveData, &QPushButton::clicked, this, [this] { plot->saveAs(true); });
+    connect(showCurvesButton, &QPushButton::clicked, this, [this] {
+        const auto family = centralStencils(derivative());
+        if (!family)
+            return;
+        QStringList stencils;
+        for (const OrderSweepStencil &stencil : *family)
+            stencils.push_back(QString::fromStdString(offsetsText(stencil)));
+        emit showCurves(derivative(), stencils.join(QStringLiteral("; ")));
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(problemLabel);
+    layout->addWidget(plot, 1);
+    layout->addWidget(buttons);
+    connect(derivativeBox, &QComboBox::currentIndexChanged, this, &OrderSweepDialog::recompute);
+    resize(760, 520);
+}
+
+int OrderSweepDialog::derivative() const
+{
+    return derivativeBox->currentData().toInt();
+}
+
+void OrderSweepDialog::setStudy(const TestFunction &function, const StudyChoice &choice)
+{
+    if (m_function && m_function->name() == function.name() && m_choice == choice)
+        return;
+    const bool first = !m_function;
+    m_function = function;
+    m_choice = choice;
+    if (first && !choice.derivatives.empty()) {
+        // Setting the box computes once through its signal.
+        const int index = derivativeBox->findData(choice.derivatives.orders().front());
+        if (index != derivativeBox->currentIndex()) {
+            derivativeBox->setCurrentIndex(index);
+            return;
+        }
+    }
+    recompute();
+}
+
+void OrderSweepDialog::recompute()
+{
+    problemLabel->setVisible(!m_function);
+    if (!m_function) {
+        problemLabel->setText(QStringLiteral("no study computed"));
+        return;
+    }
+    problemLabel->clear();
+    m_worker->start([this, function = *m_function, choice = m_choice, d = derivative(),
+                     separator = m_separator](const std::atomic<bool> *cancel) {
+        auto study = computeOrderSweepStudy(
+            function, choice, d, unsigned(std::max(1, QThread::idealThreadCount())), cancel);
+        if (!study)
+            throw Exception(study.error());
+        return FigureWorker::Apply([this, study = std::move(*study), separator] {
+            m_study = study;
+            plot->setFigure(orderSweepFigure(m_study, separator));
+        });
+    });
+}
