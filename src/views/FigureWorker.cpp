@@ -1,6 +1,8 @@
 #include "views/FigureWorker.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QThreadPool>
 #include <exception>
 
@@ -68,4 +70,14 @@ void FigureWorker::finish(quint64 generation, const Apply &apply, const QString 
     }
     if (apply)
         apply();
+}
+
+void addSaveButtons(QDialogButtonBox *buttons, StudyPlot *plot)
+{
+    QPushButton *saveImage =
+        buttons->addButton(QStringLiteral("Save &Image As\u2026"), QDialogButtonBox::ActionRole);
+    QPushButton *saveData =
+        buttons->addButton(QStringLiteral("Save &Data As CSV\u2026"), QDialogButtonBox::ActionRole);
+    QObject::connect(saveImage, &QPushButton::clicked, plot, [plot] { plot->saveAs(false); });
+    QObject::connect(saveData, &QPushButton::clicked, plot, [plot] { plot->saveAs(true); });
 }

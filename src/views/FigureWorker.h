@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QDialogButtonBox;
 class QLabel;
 class QThreadPool;
 class StudyPlot;
@@ -41,3 +42,7 @@ class FigureWorker : public QObject
     std::shared_ptr<std::atomic<bool>> m_cancel;
     quint64 m_generation = 0;
 };
+
+// Adds Save Image As… and Save Data As CSV… to a dialog's buttons, writing
+// the plot as the study's plots do.
+void addSaveButtons(QDialogButtonBox *buttons, StudyPlot *plot);

@@ -8,23 +8,19 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
 #include "experiments/StudyFile.h"
-#include "platform/FloatControl.h"
 #include "platform/NumberText.h"
+#include "views/FigureWorker.h"
 #include "views/StudyFields.h"
 #include "views/StudyPlot.h"
 
 NoiseSweepDialog::NoiseSweepDialog(char separator, bool background, QWidget *parent)
-    : QDialog(parent), m_separator(separator), m_background(background),
-      m_pool(new QThreadPool(this))
+    : QDialog(parent), m_separator(separator)
 {
-    // One computation at a time; its levels share the cores among them.
-    m_pool->setMaxThreadCount(1);
     setWindowTitle(QStringLiteral("Best h Against Noise"));
     const NoiseLevels defaults;
     kindBox = new QComboBox(this);
@@ -46,13 +42,9 @@ NoiseSweepDialog::NoiseSweepDialog(char separator, bool background, QWidget *par
     problemLabel->setWordWrap(true);
     plot = new StudyPlot(this);
     plot->setMinimumSize(480, 240);
+    m_worker = new FigureWorker(plot, problemLabel, background, this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton *saveImage =
-        buttons->addButton(QStringLiteral("Save &Image As\u2026"), QDialogButtonBox::ActionRole);
-    QPushButton *saveData =
-        buttons->addButton(QStringLiteral("Save &Data As CSV\u2026"), QDialogButtonBox::ActionRole);
-    connect(saveImage, &QPushButton::clicked, this, [this] { plot->saveAs(false); });
-    connect(saveData, &QPushButton::clicked, this, [this] { plot->saveAs(true); });
+    addSaveButtons(buttons, plot);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -94,58 +86,13 @@ void NoiseSweepDialog::recompute()
         return;
     const NoiseLevels levels{NoiseKind(kindBox->currentData().toInt()), *from, *to,
                              levelsBox->value()};
-    if (m_cancel)
-        m_cancel->store(true);
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancel = cancel;
-    const quint64 generation = ++m_generation;
-    const FloatControl control = FloatControl::current();
-    const auto compute = [function = *m_function, choice = m_choice, levels, cancel, control] {
-        control.apply();
-        Result result;
-        try {
-            result.study = computeNoiseSweepStudy(
-                function, choice, levels, unsigned(std::max(1, QThread::idealThreadCount())),
-                cancel.get());
-        } catch (const std::exception &error) {
-            result.failure = QString::fromStdString(error.what());
-        }
-        return result;
-    };
-    if (!m_background) {
-        showResult(generation, compute());
-        return;
-    }
-    plot->setBusy(true);
-    m_pool->start([this, compute, cancel, generation] {
-        auto result = std::make_shared<Result>(compute());
-        if (cancel->load())
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, generation, result] { showResult(generation, *result); },
-            Qt::QueuedConnection);
+    m_worker->start([this, function = *m_function, choice = m_choice, levels,
+                     separator = m_separator](const std::atomic<bool> *cancel) {
+        auto study = computeNoiseSweepStudy(
+            function, choice, levels, unsigned(std::max(1, QThread::idealThreadCount())), cancel);
+        return FigureWorker::Apply([this, study = std::move(study), separator] {
+            m_study = study;
+            plot->setFigure(noiseSweepFigure(m_study, separator));
+        });
     });
-}
-
-NoiseSweepDialog::~NoiseSweepDialog()
-{
-    if (m_cancel)
-        m_cancel->store(true);
-    m_pool->waitForDone();
-}
-
-// Only the newest request's result is shown; a failure keeps the last
-// picture and says why.
-void NoiseSweepDialog::showResult(quint64 generation, const Result &result)
-{
-    if (generation != m_generation)
-        return;
-    plot->setBusy(false);
-    if (!result.failure.isEmpty()) {
-        problemLabel->setText(result.failure);
-        problemLabel->setVisible(true);
-        return;
-    }
-    m_study = result.study;
-    plot->setFigure(noiseSweepFigure(m_study, m_separator));
 }

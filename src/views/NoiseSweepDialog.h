@@ -7,11 +7,11 @@
 
 #include "display/NoiseSweepFigure.h"
 
+class FigureWorker;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QThreadPool;
 class StudyPlot;
 
 // Best h Against Noise: the study's function with noise of a kind (uniform
@@ -26,7 +26,6 @@ class NoiseSweepDialog : public QDialog
 
   public:
     NoiseSweepDialog(char separator, bool background, QWidget *parent = nullptr);
-    ~NoiseSweepDialog() override;
 
     // The study's function (its smooth part) and choice; computes again
     // when they differ from the last ones.
@@ -44,20 +43,9 @@ class NoiseSweepDialog : public QDialog
     void recompute();
 
   private:
-    // The study of a request, or why there is none.
-    struct Result
-    {
-        NoiseSweepStudy study;
-        QString failure;
-    };
-    void showResult(quint64 generation, const Result &result);
-
     char m_separator;
-    bool m_background;
     std::optional<TestFunction> m_function;
     StudyChoice m_choice;
     NoiseSweepStudy m_study;
-    QThreadPool *m_pool;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    quint64 m_generation = 0;
+    FigureWorker *m_worker;
 };

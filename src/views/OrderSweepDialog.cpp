@@ -36,17 +36,12 @@ OrderSweepDialog::OrderSweepDialog(char separator, bool background, QWidget *par
     plot->setMinimumSize(480, 240);
     m_worker = new FigureWorker(plot, problemLabel, background, this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton *saveImage =
-        buttons->addButton(QStringLiteral("Save &Image As\u2026"), QDialogButtonBox::ActionRole);
-    QPushButton *saveData =
-        buttons->addButton(QStringLiteral("Save &Data As CSV\u2026"), QDialogButtonBox::ActionRole);
+    addSaveButtons(buttons, plot);
     showCurvesButton =
         buttons->addButton(QStringLiteral("Show &Curves in Study"), QDialogButtonBox::ActionRole);
     showCurvesButton->setToolTip(
         QStringLiteral("puts the stencils' offsets into the study's Stencils field, so that its "
                        "h plot shows one curve per number of points with its slope"));
-    connect(saveImage, &QPushButton::clicked, this, [this] { plot->saveAs(false); });
-    connect(saveData, &QPushButton::clicked, this, [this] { plot->saveAs(true); });
     connect(showCurvesButton, &QPushButton::clicked, this, [this] {
         const auto family = centralStencils(derivative());
         if (!family)
