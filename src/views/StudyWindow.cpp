@@ -295,7 +295,7 @@ void StudyWindow::buildMenus()
                                             &StudyWindow::showRichardson);
     noiseSweepAction = studyMenu->addAction(QStringLiteral("Best h &Against Noise\u2026"), this,
                                             &StudyWindow::showNoiseSweep);
-    orderSweepAction = studyMenu->addAction(QStringLiteral("Best &Error Against Points\u2026"),
+    orderSweepAction = studyMenu->addAction(QStringLiteral("Best Error Against &Points\u2026"),
                                             this, &StudyWindow::showOrderSweep);
     studyMenu->addSeparator();
     closeAction = studyMenu->addAction(QStringLiteral("&Close"), this, &QWidget::close);
