@@ -10,21 +10,13 @@
 #include "InProcessBatch.h"
 
 namespace {
-std::vector<std::string> cells(const std::string &line)
-{
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');)
-        out.push_back(cell);
-    return out;
-}
-
-std::vector<std::string> lines(const std::string &text)
+// The parts of a text between the separators: its lines, a line's cells.
+std::vector<std::string> split(const std::string &text, char separator)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
+    for (std::string part; std::getline(in, part, separator);)
+        out.push_back(part);
     return out;
 }
 } // namespace
@@ -38,13 +30,13 @@ TEST(OrderSweepBatch, WritesALinePerStencil)
         inprocess::runArgs({"--sweep-h", "1", "--function", "sin", "--derivative", "3",
                             "--precision", "binary128,binary32", "--order-sweep"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> got = lines(run.out);
+    const std::vector<std::string> got = split(run.out, '\n');
     ASSERT_EQ(got.size(), 7u) << run.out;
     EXPECT_EQ(got[0], "points\tbinary128/best_error\tbinary128/slope\tbinary32/best_error\t"
                       "binary32/slope");
     for (std::size_t k = 1; k < got.size(); ++k) {
         SCOPED_TRACE(got[k]);
-        const std::vector<std::string> row = cells(got[k]);
+        const std::vector<std::string> row = split(got[k], '\t');
         ASSERT_EQ(row.size(), 5u);
         const int points = 3 + 2 * int(k);
         EXPECT_EQ(row[0], std::to_string(points));
