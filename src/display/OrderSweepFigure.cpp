@@ -65,6 +65,7 @@ Figure orderSweepFigure(const OrderSweepStudy &study, char separator)
             if (!point.failed && point.error > 0)
                 figure.marks.push_back({point.at, point.error, info.colour, false});
     }
+    figure.dotName = "best error of a stencil";
     figure.emptyFrom = kOrderSweepFewestPoints;
     figure.emptyTo = kOrderSweepMostPoints;
     figure.emptyText = study.curves.empty() ? "nothing to draw: no precision ticked"

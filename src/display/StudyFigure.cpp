@@ -275,7 +275,7 @@ std::vector<LegendRow> otherRows(const Figure &figure)
                            [&](const FigureMark &mark) { return mark.hollow == hollow; });
     };
     if (hasMark(false))
-        rows.push_back({QStringLiteral("best h (measured)"), Sample::Dot, {}});
+        rows.push_back({qt(figure.dotName), Sample::Dot, {}});
     if (hasMark(true))
         rows.push_back({QStringLiteral("optimum h (models)"), Sample::Diamond, {}});
     return rows;

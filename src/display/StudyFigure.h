@@ -93,6 +93,8 @@ struct Figure
     char separator = '.'; // of the linear axis' numbers
     std::vector<FigureCurve> curves;
     std::vector<FigureMark> marks;
+    // What the legend calls the filled dots.
+    std::string dotName = "best h (measured)";
     std::vector<FigureLine> lines;
     std::vector<FigureBand> bands;
     // Failed points of the present curves are marked by a cross in the
