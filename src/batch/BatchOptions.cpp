@@ -453,8 +453,10 @@ Studies (with --sweep-h X, or instead of it --along-x):
            wrapped("  --precision L  ", "comma-separated precisions: " + precisionNames(true)) +
            R"(  --stencil K    a typed stencil of the derivative: its offsets K, comma-
                  separated whole or half steps ("-2,-1,0,1,2", "-1/2,1/2"; at
-                 most 15 points), weights by Fornberg's algorithm; repeatable,
-                 its curves after the formulas'
+                 most 15 points), weights by Fornberg's algorithm, or a
+                 quotient as the formulas write theirs, such as
+                 (f(2) - f(-2)) / (4*h) ; repeatable, its curves after the
+                 formulas'
 )" +
            R"(  --seed N       the realisation of the function's noise terms, noise(s)
                  and unoise(s): the same N, the same values (default 0)

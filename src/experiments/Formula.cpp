@@ -240,8 +240,11 @@ std::map<double, Number> weightsOf(const QuotientReader &read, int derivative)
             break; // pushed above
         }
     }
-    if (stack.size() != 1 || stack.back().isNumber() || stack.back().power != -derivative)
+    if (stack.size() != 1 || stack.back().isNumber())
         bad();
+    if (const int divisor = -stack.back().power; divisor != derivative)
+        throw std::invalid_argument("formula quotient divides by h^" + std::to_string(divisor) +
+                                    ", not by h^" + std::to_string(derivative));
     return stack.back().terms;
 }
 

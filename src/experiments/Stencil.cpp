@@ -329,6 +329,34 @@ std::string stencilCaption(std::span<const Rational> offsets, int derivative)
                   : "f^(" + std::to_string(derivative) + ")");
 }
 
+namespace {
+// The formula of a typed stencil or quotient, compiled from its row and
+// checked as a row of the table is (formulaRowFault), kept for the
+// program's life: the same key gives the same pointer, from any thread.
+Expected<const Formula *, std::string> keptFormula(const std::string &key, std::string name,
+                                                   std::string caption, std::string quotient,
+                                                   int derivative, int order, double constant)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<TypedStencil>> kept;
+    const std::lock_guard lock(mutex);
+    if (const auto found = kept.find(key); found != kept.end())
+        return &found->second->formula;
+    auto entry = std::make_unique<TypedStencil>();
+    entry->name = std::move(name);
+    entry->caption = std::move(caption);
+    entry->quotient = std::move(quotient);
+    const FormulaRow row{entry->name,     entry->caption, derivative, order,
+                         entry->quotient, constant,       kPink};
+    if (const std::string fault = formulaRowFault(row); !fault.empty())
+        return fault;
+    entry->formula = compileFormula(row, kTypedStencilId);
+    const Formula *formula = &entry->formula;
+    kept.emplace(key, std::move(entry));
+    return formula;
+}
+} // namespace
+
 Expected<const Formula *, std::string> stencilFormula(std::span<const Rational> offsets,
                                                       int derivative)
 {
@@ -338,25 +366,52 @@ Expected<const Formula *, std::string> stencilFormula(std::span<const Rational> 
     const Expected<StencilQuotient, std::string> quotient = stencilQuotient(*weights);
     if (!quotient)
         return quotient.error();
-
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<TypedStencil>> kept;
     const std::string name = stencilName(weights->offsets);
-    const std::string key = name + " d=" + std::to_string(derivative);
-    const std::lock_guard lock(mutex);
-    if (const auto found = kept.find(key); found != kept.end())
-        return &found->second->formula;
-    auto entry = std::make_unique<TypedStencil>();
-    entry->name = name;
-    entry->caption = stencilCaption(weights->offsets, derivative);
-    entry->quotient = quotient->text;
-    const FormulaRow row{entry->name,    entry->caption,  derivative,
-                         weights->order, entry->quotient, weights->truncationConstant.toDouble(),
-                         kPink};
-    if (const std::string fault = formulaRowFault(row); !fault.empty())
-        return fault;
-    entry->formula = compileFormula(row, kTypedStencilId);
-    const Formula *formula = &entry->formula;
-    kept.emplace(key, std::move(entry));
-    return formula;
+    return keptFormula(name + " d=" + std::to_string(derivative), name,
+                       stencilCaption(weights->offsets, derivative), quotient->text, derivative,
+                       weights->order, weights->truncationConstant.toDouble());
+}
+
+Expected<const Formula *, std::string> quotientFormula(std::string_view text, int derivative)
+{
+    if (derivative < 1 || derivative > kMaxStencilDerivative)
+        return "derivative order " + std::to_string(derivative) + " is not 1 to " +
+               std::to_string(kMaxStencilDerivative);
+    const std::string quotient(trimmed(text));
+    // Compiling reads the quotient's points and their exact weights; the
+    // order and constant it is given here are not checked yet.
+    Formula probe;
+    try {
+        probe = compileFormula(
+            FormulaRow{"quotient", "quotient", derivative, 1, quotient, 0, kPink}, kTypedStencilId);
+    } catch (const std::invalid_argument &fault) {
+        return std::string(fault.what());
+    }
+    StencilWeights stencil;
+    stencil.derivative = derivative;
+    for (const StencilPoint &point : probe.stencil) {
+        stencil.offsets.push_back(Rational(std::int64_t(2 * point.offset), 2));
+        stencil.weights.push_back(point.exactWeight);
+    }
+    // The order and constant from the moments, as a typed stencil's; a
+    // quotient that is no stencil of f^(d) (a multiple of it, another
+    // derivative) is refused by the row's check with the reason.
+    int order = 0;
+    WideRational constant = 0;
+    try {
+        const auto moment = firstMomentPast(stencil);
+        if (!moment)
+            return "no moment past " + std::to_string(derivative) + " is nonzero";
+        order = moment->first - derivative;
+        WideRational factorial = 1;
+        for (int j = 2; j <= moment->first; ++j)
+            factorial *= j;
+        constant = abs(moment->second) / factorial;
+    } catch (const std::overflow_error &) {
+        return std::string("its weights or moments are beyond 128-bit fractions");
+    }
+    return keptFormula("quotient " + quotient + " d=" + std::to_string(derivative),
+                       "quotient(" + quotient + ")",
+                       quotient + ", " + std::string(derivativeNames(derivative).mark), quotient,
+                       derivative, order, constant.toDouble());
 }

@@ -86,3 +86,13 @@ std::string stencilName(std::span<const Rational> offsets);
 // any thread. Its id is kTypedStencilId. Or the reason there is none.
 Expected<const Formula *, std::string> stencilFormula(std::span<const Rational> offsets,
                                                       int derivative);
+
+// The formula of a typed quotient for f^(d), written as the formula rows
+// write theirs ("(8*(f(1) - f(-1)) + (f(-2) - f(2))) / (12*h)", a typed
+// stencil's quotient edited further): its points and exact weights read
+// from the quotient, its order and constant from their moments, checked as
+// a row of the table is. Named "quotient(TEXT)" in columns and
+// "TEXT, f′" in legends; the reason when it is no stencil of f^(d):
+// "computes 2 f^(1)", "no multiple of f^(2): moment 1 is 1", a quotient that
+// does not read or whose power of h is not d's.
+Expected<const Formula *, std::string> quotientFormula(std::string_view text, int derivative);

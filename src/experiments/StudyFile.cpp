@@ -52,6 +52,9 @@ std::int64_t studyCurveCount(const StudyChoice &choice)
 
 Expected<const Formula *, std::string> typedStencil(const std::string &typed, int d)
 {
+    // A quotient names its values f(k); offsets are numbers alone.
+    if (typed.find('f') != std::string::npos)
+        return quotientFormula(typed, d);
     const auto offsets = parseStencilOffsets(typed);
     if (!offsets)
         return offsets.error();

@@ -87,8 +87,10 @@ bool operator==(const StudyChoice &a, const StudyChoice &b);
 // its typed stencils for each ticked derivative, each in every precision.
 std::int64_t studyCurveCount(const StudyChoice &choice);
 
-// The formula of a typed stencil, its offsets as typed, for derivative d;
-// or why there is none (parseStencilOffsets, stencilFormula).
+// The formula of a typed stencil for derivative d: its offsets as typed
+// ("-2,-1,0,1,2"), or a quotient as the formula rows write theirs
+// ("(f(1) - f(-1)) / (2*h)"); or why there is none (parseStencilOffsets,
+// stencilFormula, quotientFormula).
 Expected<const Formula *, std::string> typedStencil(const std::string &typed, int d);
 
 // The typed stencils of a choice for derivative d, in their order; or the

@@ -121,7 +121,8 @@ StudyControls::StudyControls(char separator, QWidget *parent)
     stencilField->setPlaceholderText(QStringLiteral("offsets: -2,-1,0,1,2"));
     stencilField->setToolTip(QStringLiteral(
         "Typed stencils: offsets in steps h, whole or \u00b11/2, comma-separated, at most "
-        "15 points; ';' between stencils. Each gives a curve for every ticked derivative."));
+        "15 points, or a quotient such as (f(2) - f(-2)) / (4*h); ';' between stencils. Each gives "
+        "a curve for every ticked derivative."));
     row(QStringLiteral("Stencils:"), stencilField);
     // A formula of a derivative that is not ticked computes nothing: it is
     // greyed until its derivative is ticked again (its tick kept); those of
