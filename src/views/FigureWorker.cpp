@@ -1,9 +1,11 @@
 #include "views/FigureWorker.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QVBoxLayout>
 #include <exception>
 
 #include "platform/FloatControl.h"
@@ -72,12 +74,26 @@ void FigureWorker::finish(quint64 generation, const Apply &apply, const QString 
         apply();
 }
 
-void addSaveButtons(QDialogButtonBox *buttons, StudyPlot *plot)
+FigureDialogParts layOutFigureDialog(QDialog *dialog, QLayout *controls, bool background)
 {
+    auto *problemLabel = new QLabel(dialog);
+    problemLabel->setWordWrap(true);
+    auto *plot = new StudyPlot(dialog);
+    plot->setMinimumSize(480, 240);
+    auto *worker = new FigureWorker(plot, problemLabel, background, dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QPushButton *saveImage =
         buttons->addButton(QStringLiteral("Save &Image As\u2026"), QDialogButtonBox::ActionRole);
     QPushButton *saveData =
         buttons->addButton(QStringLiteral("Save &Data As CSV\u2026"), QDialogButtonBox::ActionRole);
     QObject::connect(saveImage, &QPushButton::clicked, plot, [plot] { plot->saveAs(false); });
     QObject::connect(saveData, &QPushButton::clicked, plot, [plot] { plot->saveAs(true); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(controls);
+    layout->addWidget(problemLabel);
+    layout->addWidget(plot, 1);
+    layout->addWidget(buttons);
+    dialog->resize(760, 520);
+    return {problemLabel, plot, worker, buttons};
 }

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QDialogButtonBox;
+class QLayout;
 class QLabel;
 class QThreadPool;
 class StudyPlot;
@@ -43,6 +45,16 @@ class FigureWorker : public QObject
     quint64 m_generation = 0;
 };
 
-// Adds Save Image As… and Save Data As CSV… to a dialog's buttons, writing
-// the plot as the study's plots do.
-void addSaveButtons(QDialogButtonBox *buttons, StudyPlot *plot);
+// What every figure dialog has below its own controls: a problem line, the
+// plot, and Close with Save Image As… and Save Data As CSV… (writing the
+// plot as the study's plots do), laid out under `controls`; and the worker
+// that computes the plot's figure. The button box takes a dialog's own
+// buttons.
+struct FigureDialogParts
+{
+    QLabel *problemLabel;
+    StudyPlot *plot;
+    FigureWorker *worker;
+    QDialogButtonBox *buttons;
+};
+FigureDialogParts layOutFigureDialog(QDialog *dialog, QLayout *controls, bool background);

@@ -1,14 +1,12 @@
 #include "views/NoiseSweepDialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
@@ -38,24 +36,14 @@ NoiseSweepDialog::NoiseSweepDialog(char separator, bool background, QWidget *par
     form->addRow(QStringLiteral("s &from:"), fromField);
     form->addRow(QStringLiteral("s &to:"), toField);
     form->addRow(QStringLiteral("&Levels:"), levelsBox);
-    problemLabel = new QLabel(this);
-    problemLabel->setWordWrap(true);
-    plot = new StudyPlot(this);
-    plot->setMinimumSize(480, 240);
-    m_worker = new FigureWorker(plot, problemLabel, background, this);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    addSaveButtons(buttons, plot);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(problemLabel);
-    layout->addWidget(plot, 1);
-    layout->addWidget(buttons);
+    const FigureDialogParts parts = layOutFigureDialog(this, form, background);
+    problemLabel = parts.problemLabel;
+    plot = parts.plot;
+    m_worker = parts.worker;
     connect(kindBox, &QComboBox::currentIndexChanged, this, &NoiseSweepDialog::recompute);
     connect(fromField, &QLineEdit::editingFinished, this, &NoiseSweepDialog::recompute);
     connect(toField, &QLineEdit::editingFinished, this, &NoiseSweepDialog::recompute);
     connect(levelsBox, &QSpinBox::valueChanged, this, &NoiseSweepDialog::recompute);
-    resize(760, 520);
 }
 
 void NoiseSweepDialog::setStudy(const TestFunction &function, const StudyChoice &choice)

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QThread>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "experiments/StudyFile.h"
@@ -29,16 +28,13 @@ OrderSweepDialog::OrderSweepDialog(char separator, bool background, QWidget *par
         "points for it)"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Derivative:"), derivativeBox);
-    problemLabel = new QLabel(this);
-    problemLabel->setWordWrap(true);
+    const FigureDialogParts parts = layOutFigureDialog(this, form, background);
+    problemLabel = parts.problemLabel;
     problemLabel->setVisible(false);
-    plot = new StudyPlot(this);
-    plot->setMinimumSize(480, 240);
-    m_worker = new FigureWorker(plot, problemLabel, background, this);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    addSaveButtons(buttons, plot);
-    showCurvesButton =
-        buttons->addButton(QStringLiteral("Show &Curves in Study"), QDialogButtonBox::ActionRole);
+    plot = parts.plot;
+    m_worker = parts.worker;
+    showCurvesButton = parts.buttons->addButton(QStringLiteral("Show &Curves in Study"),
+                                                QDialogButtonBox::ActionRole);
     showCurvesButton->setToolTip(
         QStringLiteral("puts the stencils' offsets into the study's Stencils field, so that its "
                        "h plot shows one curve per number of points with its slope"));
@@ -51,14 +47,7 @@ OrderSweepDialog::OrderSweepDialog(char separator, bool background, QWidget *par
             stencils.push_back(QString::fromStdString(offsetsText(stencil)));
         emit showCurves(derivative(), stencils.join(QStringLiteral("; ")));
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(problemLabel);
-    layout->addWidget(plot, 1);
-    layout->addWidget(buttons);
     connect(derivativeBox, &QComboBox::currentIndexChanged, this, &OrderSweepDialog::recompute);
-    resize(760, 520);
 }
 
 int OrderSweepDialog::derivative() const
