@@ -27,16 +27,43 @@ template <typename T> float roundToHalf(T v)
     return v < 0 ? -magnitude : magnitude;
 }
 
+// A binary128 value rounded to binary16 once, held in float. Computed in
+// binary128 throughout: a detour through a narrower type would round twice.
+inline float quadToHalf(__float128 v)
+{
+    if (!finiteq(v) || v == 0)
+        return static_cast<float>(v);
+    const __float128 a = fabsq(v);
+    int exponent = 0;
+    std::frexp(static_cast<long double>(a), &exponent);
+    // The conversion to extended may have carried a up to the next power
+    // of two: a lies in [2^(exponent-1), 2^exponent).
+    if (ldexpq(1, exponent - 1) > a)
+        --exponent;
+    const int quantum = exponent - 11 < -24 ? -24 : exponent - 11;
+    // Adding and taking away 2^112 rounds a number below 2^112 to a whole
+    // number, ties to even.
+    const __float128 shift = ldexpq(1, 112);
+    const __float128 scaled = ldexpq(a, -quantum);
+    const __float128 r = ldexpq((scaled + shift) - shift, quantum);
+    const float magnitude = r > 65504 ? HUGE_VALF : static_cast<float>(r);
+    return v < 0 ? -magnitude : magnitude;
+}
+
 // Precision policies: Store holds x, h, stencil points, function values and
 // D; Work is the type of an operation, whose result round() takes to the
 // precision; toStore rounds a wider value to the precision once.
-// Wide is the type a function value is computed in, each operation rounded
-// to it, before the value is stored: extended for binary16, binary32 and
-// binary64 (an accurate value rounded to the precision once) and for x87
-// (whose operations are extended); the precision's own format for extended
-// and binary128, so that their intermediates overflow and underflow as that
-// format's do. ComplexWide is the real type of the complex step's
-// elementary functions, whose parts are rounded to the precision.
+// fromQuad rounds a binary128 value to the precision once (the correct
+// rounding of exact values: CorrectRounding.h).
+// Wide is the type the values of a function with noise terms are computed
+// in, each operation rounded to it, before the value is stored: extended
+// for binary16, binary32 and binary64 (an accurate value rounded to the
+// precision once) and for x87 (whose operations are extended); the
+// precision's own format for extended and binary128, so that their
+// intermediates overflow and underflow as that format's do. (Every other
+// function value is its exact value rounded once: Experiment.cpp.)
+// ComplexWide is the real type of the complex step's elementary functions,
+// whose parts are rounded to the precision.
 struct Binary16Arith
 {
     // binary16 values held in float (no compiler type needed): sums,
@@ -48,6 +75,7 @@ struct Binary16Arith
     using ComplexWide = long double;
     static Work round(Work v) { return roundToHalf(v); }
     template <typename T> static Store toStore(T v) { return roundToHalf(v); }
+    static Store fromQuad(__float128 v) { return quadToHalf(v); }
 };
 struct Binary32Arith
 {
@@ -57,6 +85,7 @@ struct Binary32Arith
     using ComplexWide = long double;
     static Work round(Work v) { return v; }
     template <typename T> static Store toStore(T v) { return static_cast<Store>(v); }
+    static Store fromQuad(__float128 v) { return static_cast<Store>(v); }
 };
 struct Binary64Arith
 {
@@ -66,6 +95,7 @@ struct Binary64Arith
     using ComplexWide = long double;
     static Work round(Work v) { return v; }
     template <typename T> static Store toStore(T v) { return static_cast<Store>(v); }
+    static Store fromQuad(__float128 v) { return static_cast<Store>(v); }
 };
 struct X87Arith
 {
@@ -75,6 +105,7 @@ struct X87Arith
     using ComplexWide = long double;
     static Work round(Work v) { return v; }
     template <typename T> static Store toStore(T v) { return static_cast<Store>(v); }
+    static Store fromQuad(__float128 v) { return static_cast<Store>(v); }
 };
 struct ExtendedArith
 {
@@ -84,6 +115,7 @@ struct ExtendedArith
     using ComplexWide = __float128;
     static Work round(Work v) { return v; }
     template <typename T> static Store toStore(T v) { return static_cast<Store>(v); }
+    static Store fromQuad(__float128 v) { return static_cast<Store>(v); }
 };
 struct Binary128Arith
 {
@@ -93,6 +125,7 @@ struct Binary128Arith
     using ComplexWide = __float128;
     static Work round(Work v) { return v; }
     template <typename T> static Store toStore(T v) { return static_cast<Store>(v); }
+    static Store fromQuad(__float128 v) { return static_cast<Store>(v); }
 };
 
 // Finite-ness across the types (std::isfinite knows no __float128).

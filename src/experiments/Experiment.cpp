@@ -10,6 +10,8 @@
 #include "compute/MainWindowSine.h"
 #include "experiments/Arithmetic.h"
 #include "experiments/ComplexMath.h"
+#include "experiments/CorrectRounding.h"
+#include "experiments/MpfrMath.h"
 #include "experiments/TestFunctionImpl.h"
 #include "experiments/WideMath.h"
 
@@ -47,32 +49,129 @@ template <typename T> std::uint64_t valueBits(T value)
     return low ^ (high * 0x9E3779B97F4A7C15ull);
 }
 
-// f at a stored point, computed in A's Wide type (each operation rounded to
+// f at a stored point computed in A's Wide type (each operation rounded to
 // it) and stored in A's precision; the fault, if any. The wide value tells
 // the fault: NaN from outside a domain (ln -1, sqrt -1, 0/0), an infinity
 // from a pole or a zero divisor, a finite value from a part that overflowed
-// on the way or a value beyond the precision's range. The main window's
-// sine in x87 is F.
+// on the way or a value beyond the precision's range. The values of a
+// function with noise terms, which are defined by this arithmetic.
+template <typename A>
+std::optional<FailureReason> arithmeticValue(const FunctionImpl &f, typename A::Store x,
+                                             typename A::Store &out, typename A::Wide &wide)
+{
+    using Wide = typename A::Wide;
+    WideMath<Wide> m;
+    m.noisePoint = NoisePoint::at(valueBits(x), f.seed);
+    wide = functionValue(f, static_cast<Wide>(x), m);
+    if (m.failed) {
+        if (wide != wide)
+            return FailureReason::OutsideDomain;
+        return isFiniteValue(wide) ? FailureReason::FOverflows : FailureReason::FNotFinite;
+    }
+    out = A::toStore(wide);
+    if (!isFiniteValue(out))
+        return FailureReason::FOverflows;
+    return std::nullopt;
+}
+
+// A bound on the relative error of a built-in's value at x computed in W
+// (extended or binary128), in units of W's last place: the C library's
+// and libquadmath's functions are within 1 or 2 units, each operation adds
+// half a unit, and a wide margin covers both; exp(x^2) adds the rounding of
+// x^2 grown by x^2.
+long double wideErrorBound(BuiltIn id, long double x)
+{
+    constexpr long double kUnits = 16;
+    return id == BuiltIn::ExpX2 ? kUnits + 2 * x * x : kUnits;
+}
+
+// A built-in's value at a stored point rounded to A's format, decided by
+// its value in the wider type W where every value within W's error bound
+// rounds alike (nearly always, and fast); false where it is not decided.
+template <typename A, typename W>
+bool decidedByWiderValue(const FunctionImpl &f, typename A::Store x, typename A::Store &out)
+{
+    WideMath<W> m;
+    const W v = builtInValue(f.builtIn, static_cast<W>(x), m);
+    if (m.failed || !isFiniteValue(v) || v == 0)
+        return false;
+    const W unit = std::is_same_v<W, __float128> ? static_cast<W>(0x1p-112L) : 0x1p-63L;
+    const W margin = wideFabs(v) * static_cast<W>(wideErrorBound(f.builtIn, x)) * unit;
+    out = A::toStore(v);
+    return isFiniteValue(out) && A::toStore(v - margin) == out && A::toStore(v + margin) == out;
+}
+
+// A built-in's value at a stored point rounded to binary128, decided by its
+// value in 160-bit MPFR where every value within that value's error bound
+// rounds alike (a few operations, each within half a unit of 2^-160: the
+// built-ins subtract nothing); false where it is not decided.
+bool decidedInMpfr(const FunctionImpl &f, __float128 x, __float128 &out)
+{
+    constexpr mpfr_prec_t kBits = 160;
+    MpfrMath m(kBits);
+    Mp at(kBits);
+    mpfr_set_float128(at.get(), x, MPFR_RNDN);
+    const Mp v = builtInValue(f.builtIn, at, m);
+    if (m.failed || !mpfr_regular_p(v.get()))
+        return false;
+    Mp margin(kBits), low(kBits), high(kBits);
+    mpfr_mul_2si(margin.get(), v.get(), static_cast<long>(-kBits + 8), MPFR_RNDN);
+    mpfr_sub(low.get(), v.get(), margin.get(), MPFR_RNDN);
+    mpfr_add(high.get(), v.get(), margin.get(), MPFR_RNDN);
+    out = mpfr_get_float128(v.get(), MPFR_RNDN);
+    return finiteq(out) && mpfr_get_float128(low.get(), MPFR_RNDN) == out &&
+           mpfr_get_float128(high.get(), MPFR_RNDN) == out;
+}
+
+// f at a stored point, correctly rounded to A's precision: its exact value
+// rounded once. A built-in's value in extended (for formats up to 53 bits),
+// in binary128 (for extended) or in 160-bit MPFR (for binary128) decides
+// it where that is certain; otherwise, and for expressions, the exact
+// value from 256-bit arithmetic is rounded. A function with noise terms keeps its
+// arithmetic's values, as does a point whose exact value is refused as too
+// slow (sin(1E4000) in binary128). The main window's sine in x87 is F.
 template <typename A>
 std::optional<FailureReason> storedValue(const FunctionImpl &f, typename A::Store x,
                                          typename A::Store &out)
 {
-    using Wide = typename A::Wide;
+    using Store = typename A::Store;
     if constexpr (std::is_same_v<A, X87Arith>) {
         if (f.builtIn == BuiltIn::Sin) {
             out = F(x);
             return std::nullopt;
         }
     }
-    WideMath<Wide> m;
-    m.noisePoint = NoisePoint::at(valueBits(x), f.seed);
-    const Wide v = functionValue(f, static_cast<Wide>(x), m);
-    if (m.failed) {
-        if (v != v)
-            return FailureReason::OutsideDomain;
-        return isFiniteValue(v) ? FailureReason::FOverflows : FailureReason::FNotFinite;
+    typename A::Wide wide{};
+    if (f.noisy)
+        return arithmeticValue<A>(f, x, out, wide);
+    if (f.builtIn != BuiltIn::None) {
+        if constexpr (sizeof(Store) < sizeof(long double)) {
+            if (decidedByWiderValue<A, long double>(f, x, out))
+                return std::nullopt;
+        } else if constexpr (std::is_same_v<Store, long double>) {
+            if (decidedByWiderValue<A, __float128>(f, x, out))
+                return std::nullopt;
+        } else {
+            if (decidedInMpfr(f, x, out))
+                return std::nullopt;
+        }
     }
-    out = A::toStore(v);
+    const Expected<ExactValue, ExactValueFault> exact = exactValue(f, static_cast<__float128>(x));
+    if (!exact) {
+        switch (exact.error()) {
+        case ExactValueFault::NotDefined: {
+            // The arithmetic tells a pole (f not finite) from a domain.
+            const std::optional<FailureReason> fault = arithmeticValue<A>(f, x, out, wide);
+            return fault ? *fault : FailureReason::OutsideDomain;
+        }
+        case ExactValueFault::Beyond:
+            return FailureReason::FOverflows;
+        case ExactValueFault::Refused:
+            return arithmeticValue<A>(f, x, out, wide);
+        }
+        unnamedEnumValue("exact value fault");
+    }
+    out = correctlyRounded<A>(*exact);
     if (!isFiniteValue(out))
         return FailureReason::FOverflows;
     return std::nullopt;

@@ -9,11 +9,10 @@
 
 // The floating-point formats an experiment computes in. x and h are rounded
 // to the format when stored, the stencil points x + k*h are formed and
-// stored in it, each function value is computed and stored in it (binary16
-// to x87: in extended and rounded to the format once; extended and
-// binary128: each operation in their own format, so that an intermediate
-// beyond their range overflows or underflows there), and the difference
-// quotient is computed with each operation rounded to it. A literal of the
+// stored in it, each function value is stored correctly rounded (its exact
+// value rounded to the format once; a function with noise terms is computed
+// in its arithmetic: Arithmetic.h), and the difference quotient is computed
+// with each operation rounded to it. A literal of the
 // expression beyond the format's range (as the format's operations read it)
 // fails every point.
 //

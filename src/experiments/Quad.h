@@ -17,6 +17,7 @@ __float128 sqrtq(__float128);
 __float128 powq(__float128, __float128);
 __float128 fabsq(__float128);
 __float128 ldexpq(__float128, int);
+__float128 nextafterq(__float128, __float128);
 int finiteq(__float128);
 __float128 strtoflt128(const char *, char **);
 __complex128 csinq(__complex128);

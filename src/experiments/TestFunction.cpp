@@ -1,9 +1,11 @@
 #include "experiments/TestFunction.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "experiments/EnumCount.h"
@@ -206,10 +208,11 @@ class SeriesMath
     explicit SeriesMath(int order) : n_(order) {}
 
     Series zero() const { return Series{std::vector<Mp>(static_cast<std::size_t>(n_) + 1)}; }
-    Series variable(double x) const
+    // x at any stored point: every format's value is exact in binary128.
+    Series variable(__float128 x) const
     {
         Series s = zero();
-        mpfr_set_d(s.c[0].get(), x, MPFR_RNDN);
+        mpfr_set_float128(s.c[0].get(), x, MPFR_RNDN);
         if (n_ >= 1)
             mpfr_set_ui(s.c[1].get(), 1, MPFR_RNDN);
         return s;
@@ -744,7 +747,42 @@ Expected<std::vector<Mp>, std::string> derivatives(const FunctionImpl &f, double
     }
     return std::move(s.c);
 }
+bool hasNoiseTerms(const Tape &tape)
+{
+    return std::any_of(tape.code.begin(), tape.code.end(), [](const Instruction &in) {
+        return in.op == Op::Noise || in.op == Op::Unoise || in.op == Op::Round;
+    });
+}
+
+// hi + lo of a 256-bit value: hi its rounding to binary128, lo the rest
+// rounded; empty when hi is beyond binary128's range.
+std::optional<ExactValue> splitExact(mpfr_srcptr value, Mp &rest)
+{
+    ExactValue v;
+    v.hi = mpfr_get_float128(value, MPFR_RNDN);
+    if (!finiteq(v.hi))
+        return std::nullopt;
+    mpfr_set_float128(rest.get(), v.hi, MPFR_RNDN);
+    mpfr_sub(rest.get(), value, rest.get(), MPFR_RNDN);
+    v.lo = mpfr_get_float128(rest.get(), MPFR_RNDN);
+    return v;
+}
 } // namespace
+
+Expected<ExactValue, ExactValueFault> exactValue(const FunctionImpl &f, __float128 x)
+{
+    SeriesMath math(0);
+    const Series s = runTape(f.tape, math.variable(x), math);
+    if (!math.refusal.empty())
+        return ExactValueFault::Refused;
+    if (math.failed)
+        return ExactValueFault::NotDefined;
+    Mp rest;
+    const std::optional<ExactValue> v = splitExact(s.c[0].get(), rest);
+    if (!v)
+        return mpfr_number_p(s.c[0].get()) ? ExactValueFault::Beyond : ExactValueFault::NotDefined;
+    return *v;
+}
 
 Expected<TestFunction, ParseError> TestFunction::parse(std::string_view nameOrExpression)
 {
@@ -757,6 +795,7 @@ Expected<TestFunction, ParseError> TestFunction::parse(std::string_view nameOrEx
         impl->caption = std::string(row.row.caption);
         impl->builtIn = row.id;
         impl->tape = *compileExpression(row.row.expression);
+        impl->noisy = hasNoiseTerms(impl->tape);
         return TestFunction(std::move(impl));
     }
     Expected<Tape, ParseError> tape = compileExpression(nameOrExpression);
@@ -765,6 +804,7 @@ Expected<TestFunction, ParseError> TestFunction::parse(std::string_view nameOrEx
     impl->name = std::string(text);
     impl->caption = std::string(text);
     impl->tape = std::move(*tape);
+    impl->noisy = hasNoiseTerms(impl->tape);
     return TestFunction(std::move(impl));
 }
 
@@ -827,14 +867,10 @@ TestFunction::exactDerivativesOrReason(double x, int maxOrder) const
     std::vector<ExactValue> values;
     Mp rest;
     for (const Mp &value : *exact) {
-        ExactValue v;
-        v.hi = mpfr_get_float128(value.get(), MPFR_RNDN);
-        if (!finiteq(v.hi))
+        const std::optional<ExactValue> v = splitExact(value.get(), rest);
+        if (!v)
             return std::string();
-        mpfr_set_float128(rest.get(), v.hi, MPFR_RNDN);
-        mpfr_sub(rest.get(), value.get(), rest.get(), MPFR_RNDN);
-        v.lo = mpfr_get_float128(rest.get(), MPFR_RNDN);
-        values.push_back(v);
+        values.push_back(*v);
     }
     return values;
 }

@@ -36,7 +36,19 @@ struct FunctionImpl
     Tape tape;
     // The realisation of the expression's noise terms (TestFunction::withSeed).
     unsigned seed = 0;
+    // The expression has noise terms (noise, unoise, round): its values
+    // are those of its arithmetic, not of an exact value.
+    bool noisy = false;
 };
+
+// Why f has no exact value at a point: not defined there (a zero divisor,
+// a pole, outside a domain), refused (an argument too large to reduce
+// exactly within milliseconds), or beyond binary128's range.
+enum class ExactValueFault { NotDefined, Refused, Beyond };
+
+// f(x) to about 60 digits at a stored point x of any precision (exact in
+// binary128), from 256-bit MPFR arithmetic; noise terms count 0.
+Expected<ExactValue, ExactValueFault> exactValue(const FunctionImpl &f, __float128 x);
 
 // A number in [-1, 1] from 64 bits, through splitmix64's finaliser: the
 // same bits give the same number on every run.
