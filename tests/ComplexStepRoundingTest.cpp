@@ -58,10 +58,13 @@ template <typename A> typename A::Work roundedTo(mpfr_srcptr v)
         return mpfr_get_float128(v, MPFR_RNDN);
 }
 
+// A binary128 number in hexadecimal, every bit shown.
 std::string hex(__float128 v)
 {
-    char text[64];
-    quadmath_snprintf(text, sizeof text, "%.28Qa", v);
+    Mp m(113);
+    mpfr_set_float128(m.get(), v, MPFR_RNDN);
+    char text[80];
+    mpfr_snprintf(text, sizeof text, "%Ra", m.get());
     return text;
 }
 
@@ -176,7 +179,6 @@ TEST(ComplexStepRounding, FunctionsFromTheirPartsAreRoundedOnce)
         __float128 re;
         __float128 im;
     };
-    const __float128 p2 = 2;
     const Row rows[] = {
         {"expm1 near 0", "expm1(x)", expm1, 0x1p-40, 0x1p-70},
         // x = y^2/2: the real part's terms cancel to -y^4/12, 62 bits down.
@@ -188,7 +190,7 @@ TEST(ComplexStepRounding, FunctionsFromTheirPartsAreRoundedOnce)
         {"log1p near -1", "log1p(x)", log1p, -1 + 0x1p-52, 0x1p-60},
         // |1 + z|^2 = 2^-224 + 2^-260, 1 + x = 2^-112: 2x + x^2 + y^2
         // rounded to 256 bits would lose y^2.
-        {"log1p next to -1 in binary128", "log1p(x)", log1p, -1 + powq(p2, -112), 0x1p-130},
+        {"log1p next to -1 in binary128", "log1p(x)", log1p, -1 + ldexpq(1, -112), 0x1p-130},
         {"log1p with |1 + z| near 1", "log1p(x)", log1p, -0x1p-61, 0x1p-30},
         {"log2", "log2(x)", logOverLn(2), 0x1.8p1, 0x1p-30},
         {"log2 of a power of two", "log2(x)", logOverLn(2), 0x1p10, 0x1p-60},
