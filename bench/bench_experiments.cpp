@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "compute/Sweep.h"
@@ -41,6 +42,19 @@ void BM_SweepCentralBinary64(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(widths().size()));
 }
 BENCHMARK(BM_SweepCentralBinary64)->Unit(benchmark::kMicrosecond);
+
+// One 400-h sweep of the complex step of sin at 1, in binary64 and in
+// binary128: each h evaluates sin once in complex arithmetic.
+void BM_SweepComplexStep(benchmark::State &state)
+{
+    const Precision precision = state.range(0) == 0 ? Precision::Binary64 : Precision::Binary128;
+    const Experiment e = experiment("sin", "complex-step", 1, precision);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sweep(e, 1.0));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(widths().size()));
+    state.SetLabel(std::string(precisionInfo(precision).name));
+}
+BENCHMARK(BM_SweepComplexStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // All seven f' formulas in all six precisions: 42 curves of 400 mesh widths.
 void BM_AllFirstDerivativeCurves(benchmark::State &state)

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-private-dev qt6-svg-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmpfr-dev libgmp-dev
+  libmpc-dev libmpfr-dev libgmp-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool imagemagick x11-utils xclip poppler-utils
   dbus at-spi2-core python3-pyatspi

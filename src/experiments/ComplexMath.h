@@ -1,15 +1,30 @@
 #pragma once
 
-#include <complex>
 #include <type_traits>
-#include <utility>
 
 #include "experiments/Arithmetic.h"
+#include "experiments/CorrectRounding.h"
 #include "experiments/Tape.h"
 #include "experiments/WideMath.h"
 
-// The complex elementary functions of extended, for the complex step.
-using WideComplexLd = std::complex<long double>;
+// A complex value known to about 60 digits in each part.
+struct ExactComplex
+{
+    ExactValue re;
+    ExactValue im;
+};
+
+// The complex elementary functions of the complex step, exact (GNU MPC
+// and MPFR at kExactBits) from parts that are binary128 numbers.
+// f(re + i im) of an elementary function (sin ... atanh, expm1, log1p,
+// log2, log10) on the principal branch: log1p(z) is log(1 + z), log2 and
+// log10 the principal log over ln 2 and ln 10. Any other operation throws
+// std::logic_error.
+ExactComplex exactComplex(Op f, __float128 re, __float128 im);
+// z^e = exp(e log z), principal branch.
+ExactComplex exactComplexPow(__float128 re, __float128 im, __float128 powerRe, __float128 powerIm);
+// z^(p/q) = exp((p/q) log z) with the exact quotient p/q, principal branch.
+ExactComplex exactComplexPowRational(__float128 re, __float128 im, int p, int q);
 
 // A complex number of a precision: both parts in its Work type.
 template <typename A> struct Cx
@@ -20,20 +35,27 @@ template <typename A> struct Cx
 
 // Complex arithmetic of precision A for the complex step: + - * / with each
 // real operation rounded to the precision; the elementary functions
-// computed in A::ComplexWide (extended for binary16 to x87, binary128 with
-// libquadmath for extended and binary128) and their parts rounded to the
-// precision. abs(z) is z * sign(Re z), as usual for the complex step;
-// log, sqrt and a non-integer power keep the real domain (Re z > 0, Re z >= 0)
-// so that ln x fails for x <= 0 here as well; so do the other functions
-// with a branch point on the real axis (asin, acos, acosh, atanh, log1p,
-// log2, log10, cbrt and a fraction's power at 0). erf, erfc, gamma, lgamma,
-// min and max have no complex form here: an expression with them fails
-// every point of the complex step, with the function's name in `refused`.
+// computed exactly (GNU MPC at 256 bits, and MPFR from the parts where MPC
+// has no such function: expm1, log1p, log2, log10, a fraction's power) and
+// each part rounded once, to nearest, to the format of the precision's
+// operations (extended for x87, whose registers hold its intermediates;
+// the stored format for the others). abs(z) is z * sign(Re z), as usual
+// for the complex step; log, sqrt and a non-integer power keep the real
+// domain (Re z > 0, Re z >= 0) so that ln x fails for x <= 0 here as well;
+// so do the other functions with a branch point on the real axis (asin,
+// acos, acosh, atanh, log1p, log2, log10, cbrt and a fraction's power at
+// 0). A fraction's power p/q takes the exact quotient, as the exact
+// derivatives do. erf, erfc, gamma, lgamma, min and max have no complex
+// form here: an expression with them fails every point of the complex
+// step, with the function's name in `refused`.
 template <typename A> struct ComplexMath
 {
     using W = typename A::Work;
     using Value = Cx<A>;
-    static constexpr bool kQuad = std::is_same_v<typename A::ComplexWide, __float128>;
+    // The policy whose stored format is the format of A's operations.
+    using PartFormat = std::conditional_t<std::is_same_v<A, X87Arith>, ExtendedArith, A>;
+    static_assert(std::is_same_v<typename PartFormat::Store, W>,
+                  "the parts of a complex value are rounded to the format of the operations");
     bool failed = false;
     // The first function without a complex form that the evaluation met.
     const char *refused = nullptr;
@@ -56,7 +78,7 @@ template <typename A> struct ComplexMath
     }
     Value constant(const TapeConstant &c) const
     {
-        if constexpr (kQuad)
+        if constexpr (std::is_same_v<typename A::ComplexWide, __float128>)
             return {static_cast<W>(c.quad), 0};
         else
             return {fromExtended(c.extended), 0};
@@ -82,91 +104,40 @@ template <typename A> struct ComplexMath
     Value abs(Value a) { return a.re < 0 ? neg(a) : a; }
     Value powInt(Value a, int n) { return powerBySquaring(*this, a, n); }
 
-    template <typename F> Value wide(Value a, F f)
+    // An exact value with each part rounded once; a part beyond the
+    // format's range (or a pole's infinity) is a fault.
+    Value rounded(const ExactComplex &w)
     {
-        if constexpr (kQuad) {
-            __complex128 z;
-            __real__ z = static_cast<__float128>(a.re);
-            __imag__ z = static_cast<__float128>(a.im);
-            const __complex128 w = f(z);
-            return checked({static_cast<W>(__real__ w), static_cast<W>(__imag__ w)});
-        } else {
-            const WideComplexLd w = f(WideComplexLd(a.re, a.im));
-            return checked({fromExtended(w.real()), fromExtended(w.imag())});
-        }
+        return checked({correctlyRounded<PartFormat>(w.re), correctlyRounded<PartFormat>(w.im)});
     }
-    Value sin(Value a)
+    Value exact(Op f, Value a)
     {
-        if constexpr (kQuad)
-            return wide(a, [](__complex128 z) { return csinq(z); });
-        else
-            return wide(a, [](WideComplexLd z) { return std::sin(z); });
+        return rounded(
+            exactComplex(f, static_cast<__float128>(a.re), static_cast<__float128>(a.im)));
     }
-    Value cos(Value a)
-    {
-        if constexpr (kQuad)
-            return wide(a, [](__complex128 z) { return ccosq(z); });
-        else
-            return wide(a, [](WideComplexLd z) { return std::cos(z); });
-    }
-    Value tan(Value a)
-    {
-        if constexpr (kQuad)
-            return wide(a, [](__complex128 z) { return ctanq(z); });
-        else
-            return wide(a, [](WideComplexLd z) { return std::tan(z); });
-    }
-    Value exp(Value a)
-    {
-        if constexpr (kQuad)
-            return wide(a, [](__complex128 z) { return cexpq(z); });
-        else
-            return wide(a, [](WideComplexLd z) { return std::exp(z); });
-    }
+    Value sin(Value a) { return exact(Op::Sin, a); }
+    Value cos(Value a) { return exact(Op::Cos, a); }
+    Value tan(Value a) { return exact(Op::Tan, a); }
+    Value exp(Value a) { return exact(Op::Exp, a); }
     Value log(Value a)
     {
         if (!(a.re > 0))
             failed = true;
-        if constexpr (kQuad)
-            return wide(a, [](__complex128 z) { return clogq(z); });
-        else
-            return wide(a, [](WideComplexLd z) { return std::log(z); });
+        return exact(Op::Log, a);
     }
     Value sqrt(Value a)
     {
         if (a.re < 0)
             failed = true;
-        if constexpr (kQuad)
-            return wide(a, [](__complex128 z) { return csqrtq(z); });
-        else
-            return wide(a, [](WideComplexLd z) { return std::sqrt(z); });
+        return exact(Op::Sqrt, a);
     }
     Value pow(Value a, Value b)
     {
         if (!(a.re > 0))
             failed = true;
-        if constexpr (kQuad) {
-            __complex128 e;
-            __real__ e = static_cast<__float128>(b.re);
-            __imag__ e = static_cast<__float128>(b.im);
-            return wide(a, [e](__complex128 z) { return cpowq(z, e); });
-        } else {
-            const WideComplexLd e(b.re, b.im);
-            return wide(a, [e](WideComplexLd z) { return std::pow(z, e); });
-        }
-    }
-    // The value of a function of the real and imaginary parts, f(re, im)
-    // giving both parts in the wide real type.
-    template <typename F> Value parts(Value a, F f)
-    {
-        using R = typename A::ComplexWide;
-        if constexpr (kQuad) {
-            const auto [re, im] = f(static_cast<R>(a.re), static_cast<R>(a.im));
-            return checked({static_cast<W>(re), static_cast<W>(im)});
-        } else {
-            const auto [re, im] = f(static_cast<R>(a.re), static_cast<R>(a.im));
-            return checked({fromExtended(re), fromExtended(im)});
-        }
+        return rounded(exactComplexPow(static_cast<__float128>(a.re), static_cast<__float128>(a.im),
+                                       static_cast<__float128>(b.re),
+                                       static_cast<__float128>(b.im)));
     }
     Value refuse(const char *name)
     {
@@ -183,103 +154,36 @@ template <typename A> struct ComplexMath
             failed = true;
         return v;
     }
-    // The value of a complex function of the wide type: quad(z) in
-    // libquadmath, extended(z) in std::complex<long double>.
-    template <typename Q, typename E> Value either(Value a, Q quad, E extended)
-    {
-        if constexpr (kQuad)
-            return wide(a, quad);
-        else
-            return wide(a, extended);
-    }
-    Value sinh(Value a)
-    {
-        return either(
-            a, [](__complex128 z) { return csinhq(z); },
-            [](WideComplexLd z) { return std::sinh(z); });
-    }
-    Value cosh(Value a)
-    {
-        return either(
-            a, [](__complex128 z) { return ccoshq(z); },
-            [](WideComplexLd z) { return std::cosh(z); });
-    }
-    Value tanh(Value a)
-    {
-        return either(
-            a, [](__complex128 z) { return ctanhq(z); },
-            [](WideComplexLd z) { return std::tanh(z); });
-    }
-    Value asinh(Value a)
-    {
-        return either(
-            a, [](__complex128 z) { return casinhq(z); },
-            [](WideComplexLd z) { return std::asinh(z); });
-    }
-    Value atan(Value a)
-    {
-        return either(
-            a, [](__complex128 z) { return catanq(z); },
-            [](WideComplexLd z) { return std::atan(z); });
-    }
-    Value asin(Value a)
-    {
-        return inside(a.re > -1 && a.re < 1, either(
-                                                 a, [](__complex128 z) { return casinq(z); },
-                                                 [](WideComplexLd z) { return std::asin(z); }));
-    }
-    Value acos(Value a)
-    {
-        return inside(a.re > -1 && a.re < 1, either(
-                                                 a, [](__complex128 z) { return cacosq(z); },
-                                                 [](WideComplexLd z) { return std::acos(z); }));
-    }
-    Value acosh(Value a)
-    {
-        return inside(a.re > 1, either(
-                                    a, [](__complex128 z) { return cacoshq(z); },
-                                    [](WideComplexLd z) { return std::acosh(z); }));
-    }
-    Value atanh(Value a)
-    {
-        return inside(a.re > -1 && a.re < 1, either(
-                                                 a, [](__complex128 z) { return catanhq(z); },
-                                                 [](WideComplexLd z) { return std::atanh(z); }));
-    }
-    // e^z - 1 = (e^x - 1) cos y - 2 sin^2(y/2) + i e^x sin y, without the
-    // cancellation of e^z - 1 near 0.
-    Value expm1(Value a)
-    {
-        return parts(a, [](auto x, auto y) {
-            const auto s = wideSin(y / 2);
-            return std::pair(wideExpm1(x) * wideCos(y) - 2 * s * s, wideExp(x) * wideSin(y));
-        });
-    }
-    // log(1 + z) = log1p(2x + x^2 + y^2) / 2 + i atan2(y, 1 + x).
-    Value log1p(Value a)
-    {
-        return inside(a.re > -1, parts(a, [](auto x, auto y) {
-                          return std::pair(wideLog1p(x * (2 + x) + y * y) / 2, wideAtan2(y, 1 + x));
-                      }));
-    }
-    Value log2(Value a) { return logToBase(a, 2); }
-    Value log10(Value a) { return logToBase(a, 10); }
+    Value sinh(Value a) { return exact(Op::Sinh, a); }
+    Value cosh(Value a) { return exact(Op::Cosh, a); }
+    Value tanh(Value a) { return exact(Op::Tanh, a); }
+    Value asinh(Value a) { return exact(Op::Asinh, a); }
+    Value atan(Value a) { return exact(Op::Atan, a); }
+    Value asin(Value a) { return inside(a.re > -1 && a.re < 1, exact(Op::Asin, a)); }
+    Value acos(Value a) { return inside(a.re > -1 && a.re < 1, exact(Op::Acos, a)); }
+    Value acosh(Value a) { return inside(a.re > 1, exact(Op::Acosh, a)); }
+    Value atanh(Value a) { return inside(a.re > -1 && a.re < 1, exact(Op::Atanh, a)); }
+    Value expm1(Value a) { return exact(Op::Expm1, a); }
+    Value log1p(Value a) { return inside(a.re > -1, exact(Op::Log1p, a)); }
+    Value log2(Value a) { return inside(a.re > 0, exact(Op::Log2, a)); }
+    Value log10(Value a) { return inside(a.re > 0, exact(Op::Log10, a)); }
     // The real cube root's branch: z^(1/3) for Re z > 0, -(-z)^(1/3) for
     // Re z < 0.
     Value cbrt(Value a) { return powRational(a, 1, 3); }
     // a^(p/q), q odd, on the branch that is real on the real axis: a^(p/q)
-    // for Re a > 0, (-1)^p (-a)^(p/q) for Re a < 0. The exponent is the
-    // precision's quotient p/q, as a^(p/q) typed with Pow has it.
+    // for Re a > 0, (-1)^p (-a)^(p/q) for Re a < 0 (negation is exact, so
+    // the parts are rounded once either way).
     Value powRational(Value a, int p, int q)
     {
-        if (a.re == 0)
+        if (!(a.re < 0 || a.re > 0))
             failed = true;
-        const Value e = div(number(p), number(q));
         if (a.re < 0) {
-            const Value power = pow(neg(a), e);
+            const Value power = rounded(exactComplexPowRational(
+                -static_cast<__float128>(a.re), -static_cast<__float128>(a.im), p, q));
             return p % 2 != 0 ? neg(power) : power;
         }
-        return pow(a, e);
+        return rounded(exactComplexPowRational(static_cast<__float128>(a.re),
+                                               static_cast<__float128>(a.im), p, q));
     }
     // sqrt(a^2 + b^2), analytic where a^2 + b^2 has a positive real part.
     Value hypot(Value a, Value b) { return sqrt(add(mul(a, a), mul(b, b))); }
@@ -306,17 +210,5 @@ template <typename A> struct ComplexMath
             return checked({r(static_cast<W>(roundToRelativeGrid(static_cast<long double>(f.re),
                                                                  static_cast<long double>(s.re)))),
                             f.im});
-    }
-
-  private:
-    Value logToBase(Value a, int base)
-    {
-        if (!(a.re > 0))
-            failed = true;
-        return parts(a, [base](auto x, auto y) {
-            using R = decltype(x);
-            const R lnBase = wideLog(static_cast<R>(base));
-            return std::pair(wideLog(wideHypot(x, y)) / lnBase, wideAtan2(y, x) / lnBase);
-        });
     }
 };
