@@ -4,6 +4,7 @@
 
 #include "experiments/EnumCount.h"
 #include "experiments/Mpfr.h"
+#include "experiments/TestFunctionImpl.h"
 
 // After Mpfr.h, so that MPFR's binary128 conversions are declared.
 #include <mpc.h>
@@ -56,21 +57,6 @@ Scratch &scratch()
 {
     thread_local Scratch s;
     return s;
-}
-
-// An MPFR number as hi + lo: hi rounded to binary128, lo the rest rounded
-// to binary128 (v - hi is exact at v's precision). `rest` is a scratch
-// number of at least v's precision.
-ExactValue exactValueOf(mpfr_srcptr v, mpfr_ptr rest)
-{
-    ExactValue e;
-    e.hi = mpfr_get_float128(v, MPFR_RNDN);
-    if (!finiteq(e.hi))
-        return e;
-    mpfr_set_float128(rest, e.hi, MPFR_RNDN);
-    mpfr_sub(rest, v, rest, MPFR_RNDN);
-    e.lo = mpfr_get_float128(rest, MPFR_RNDN);
-    return e;
 }
 
 void setParts(mpc_ptr z, __float128 re, __float128 im)

@@ -754,20 +754,19 @@ bool hasNoiseTerms(const Tape &tape)
     });
 }
 
-// hi + lo of a 256-bit value: hi its rounding to binary128, lo the rest
-// rounded; empty when hi is beyond binary128's range.
-std::optional<ExactValue> splitExact(mpfr_srcptr value, Mp &rest)
+} // namespace
+
+ExactValue exactValueOf(mpfr_srcptr value, mpfr_ptr rest)
 {
     ExactValue v;
     v.hi = mpfr_get_float128(value, MPFR_RNDN);
     if (!finiteq(v.hi))
-        return std::nullopt;
-    mpfr_set_float128(rest.get(), v.hi, MPFR_RNDN);
-    mpfr_sub(rest.get(), value, rest.get(), MPFR_RNDN);
-    v.lo = mpfr_get_float128(rest.get(), MPFR_RNDN);
+        return v;
+    mpfr_set_float128(rest, v.hi, MPFR_RNDN);
+    mpfr_sub(rest, value, rest, MPFR_RNDN);
+    v.lo = mpfr_get_float128(rest, MPFR_RNDN);
     return v;
 }
-} // namespace
 
 Expected<ExactValue, ExactValueFault> exactValue(const FunctionImpl &f, __float128 x)
 {
@@ -778,10 +777,10 @@ Expected<ExactValue, ExactValueFault> exactValue(const FunctionImpl &f, __float1
     if (math.failed)
         return ExactValueFault::NotDefined;
     Mp rest;
-    const std::optional<ExactValue> v = splitExact(s.c[0].get(), rest);
-    if (!v)
+    const ExactValue v = exactValueOf(s.c[0].get(), rest.get());
+    if (!finiteq(v.hi))
         return mpfr_number_p(s.c[0].get()) ? ExactValueFault::Beyond : ExactValueFault::NotDefined;
-    return *v;
+    return v;
 }
 
 Expected<TestFunction, ParseError> TestFunction::parse(std::string_view nameOrExpression)
@@ -867,10 +866,10 @@ TestFunction::exactDerivativesOrReason(double x, int maxOrder) const
     std::vector<ExactValue> values;
     Mp rest;
     for (const Mp &value : *exact) {
-        const std::optional<ExactValue> v = splitExact(value.get(), rest);
-        if (!v)
+        const ExactValue v = exactValueOf(value.get(), rest.get());
+        if (!finiteq(v.hi))
             return std::string();
-        values.push_back(*v);
+        values.push_back(v);
     }
     return values;
 }

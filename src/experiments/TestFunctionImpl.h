@@ -4,6 +4,7 @@
 #include <string>
 
 #include "experiments/EnumCount.h"
+#include "experiments/Mpfr.h"
 #include "experiments/Tape.h"
 #include "experiments/TestFunction.h"
 
@@ -45,6 +46,11 @@ struct FunctionImpl
 // a pole, outside a domain), refused (an argument too large to reduce
 // exactly within milliseconds), or beyond binary128's range.
 enum class ExactValueFault { NotDefined, Refused, Beyond };
+
+// hi + lo of an MPFR number: hi its rounding to binary128 (not finite when
+// it is beyond binary128's range), lo the rest rounded to binary128; `rest`
+// is scratch space of the number's precision or more.
+ExactValue exactValueOf(mpfr_srcptr value, mpfr_ptr rest);
 
 // f(x) to about 60 digits at a stored point x of any precision (exact in
 // binary128), from 256-bit MPFR arithmetic; noise terms count 0.
