@@ -47,7 +47,7 @@ class RankedWindow
     std::size_t size() const { return m_size; }
 
     // The k-th smallest error held (k from 1 to size()).
-    double smallest(std::size_t k) const
+    WideReal smallest(std::size_t k) const
     {
         std::size_t at = 0;
         for (std::size_t step = m_top; step > 0; step /= 2)
@@ -60,24 +60,30 @@ class RankedWindow
 
   private:
     std::vector<std::size_t> m_rank; // 1-based; 0 for a failed point
-    std::vector<double> m_sorted;    // the usable errors, ascending
+    std::vector<WideReal> m_sorted;  // the usable errors, ascending
     std::vector<std::size_t> m_counts;
     std::size_t m_top = 1;
     std::size_t m_size = 0;
 };
 
 // The median of the window's errors; of an even count the mean of the two
-// middle ones, halved before adding so that no sum overflows.
-double median(const RankedWindow &window)
+// middle ones, halved before adding so that no sum overflows. The mean of
+// two Doubles is rounded to Double as a Double sum rounds it, so that the
+// curves of Doubles keep their medians' bits.
+WideReal median(const RankedWindow &window)
 {
     const std::size_t n = window.size();
     if (n % 2 == 1)
         return window.smallest(n / 2 + 1);
-    return window.smallest(n / 2) / 2 + window.smallest(n / 2 + 1) / 2;
+    const WideReal a = window.smallest(n / 2), b = window.smallest(n / 2 + 1);
+    const double da = static_cast<double>(a), db = static_cast<double>(b);
+    if (da == a && db == b)
+        return da / 2 + db / 2;
+    return a / 2 + b / 2;
 }
 } // namespace
 
-std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades)
+std::vector<WideReal> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades)
 {
     const std::size_t n = curve.size();
     std::vector<double> logs(n);
@@ -85,7 +91,7 @@ std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double h
         logs[k] = std::log10(curve[k].at);
     const double reach = halfDecades * (1 + 1E-9);
 
-    std::vector<double> levels(n, std::numeric_limits<double>::quiet_NaN());
+    std::vector<WideReal> levels(n, std::numeric_limits<double>::quiet_NaN());
     RankedWindow window(curve);
     std::size_t low = 0, high = 0; // the window is [low, high)
     for (std::size_t i = 0; i < n; ++i) {
@@ -103,12 +109,12 @@ std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double h
 
 RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades)
 {
-    const std::vector<double> levels = windowMedians(curve, halfDecades);
+    const std::vector<WideReal> levels = windowMedians(curve, halfDecades);
     RobustBest best;
     for (std::size_t i = 0; i < curve.size(); ++i) {
         if (curve[i].failed)
             continue;
-        const double level = levels[i];
+        const WideReal level = levels[i];
         const bool smallerH = best.index >= 0 && curve[i].at < best.h;
         if (best.index < 0 || level < best.median || (level == best.median && smallerH))
             best = {int(i), curve[i].at, curve[i].error, level};
@@ -141,7 +147,7 @@ std::optional<SlopeFit> fitSlope(const std::vector<CurvePoint> &curve, double hL
         if (point.failed || !(point.error > 0) || !(point.at >= hLow && point.at <= hHigh))
             continue;
         u.push_back(std::log10(point.at));
-        v.push_back(std::log10(point.error));
+        v.push_back(log10AsDouble(point.error));
     }
     if (u.size() < 3)
         return std::nullopt;
