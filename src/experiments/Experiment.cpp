@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -338,8 +339,11 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
 
 WideReal storedError(Precision precision, WideReal error)
 {
-    if (precisionInfo(precision).significandBits <= 53)
+    const int bits = precisionInfo(precision).significandBits;
+    if (bits <= std::numeric_limits<double>::digits)
         return static_cast<double>(error);
+    if (bits <= std::numeric_limits<long double>::digits)
+        return static_cast<long double>(error);
     return error;
 }
 

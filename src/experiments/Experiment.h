@@ -37,10 +37,9 @@ struct Experiment
 
 // The error of one point. x and h are the values stored in the precision
 // (every format's rounding of a Double is a Double, so they are exact here).
-// D is the precision's stored D, exact; error is |D - g| to binary128 for
-// extended and binary128, rounded to Double for the formats whose values
-// are Doubles (binary16 to x87), so that their errors keep their Double
-// bits. Either fails only beyond its own range.
+// D is the precision's stored D, exact; error is |D - g| as storedError
+// holds it (the format's rounding, Double for the formats whose values are
+// Doubles). Either fails only beyond its format's range.
 // `failed`: a domain fault (ln x at x <= 0), a zero divisor, a value beyond
 // the precision's range, a relative error with g = 0, no exact derivative,
 // every stencil point x + kh rounded to x; D and error are 0 then and mean
@@ -78,13 +77,14 @@ Reference reference(const Experiment &experiment, double x);
 
 // The error at the reference's x with mesh width h: |D - g| computed to
 // about 60 digits and rounded at the end (relative: divided by |g| first)
-// to binary128, or to Double for the formats whose values are Doubles. The main window's instance:
+// as storedError holds it. The main window's instance:
 // Diff1 or Diff2 as the window stores them.
 PointError pointError(const Experiment &experiment, const Reference &reference, double h);
 
 // An error as an experiment in the precision holds it: rounded to Double
 // for the formats whose values are Doubles, so that their errors keep their
-// Double bits; binary128 otherwise.
+// Double bits; to extended for extended, so that its 21 digits give the
+// error back; binary128 otherwise.
 WideReal storedError(Precision precision, WideReal error);
 
 // pointError(experiment, reference(experiment, x), h).
