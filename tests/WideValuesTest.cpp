@@ -17,6 +17,7 @@
 #include "InProcessBatch.h"
 #include "compute/Sweep.h"
 #include "display/FigureNumber.h"
+#include "display/StudyPlots.h"
 #include "experiments/Experiment.h"
 #include "experiments/Quad.h"
 
@@ -228,5 +229,34 @@ TEST(WideValues, FigureDrawsTheCurveBeyondTheDoubleRange)
     EXPECT_GT(ys.size(), 300u);
     const auto [low, high] = std::minmax_element(ys.begin(), ys.end());
     EXPECT_GT(*high - *low, 300);
+}
+
+// The study window's read-out at h = 1E-3 names the binary128 error there
+// (about 3.3E436: h^2/6 times f''' = 1E9 e^1000) with its three digits, and
+// its data the error with 36.
+TEST(WideValues, ReadoutAndDataBeyondTheDoubleRange)
+{
+    const auto function = TestFunction::parse("exp(1000*x)");
+    ASSERT_TRUE(bool(function));
+    StudyChoice choice;
+    choice.function = "exp(1000*x)";
+    choice.x = 1;
+    choice.formulas = {FormulaId::Central};
+    choice.precisions = {Precision::Binary128};
+    choice.hFrom = 1E-4;
+    choice.hTo = 1E-2;
+    choice.hPoints = 3;
+    const StudyCurves now = computeStudy(*function, choice);
+    ASSERT_EQ(now.overH.size(), 1u);
+    const CurvePoint &point = now.overH[0].points[1];
+    ASSERT_FALSE(point.failed);
+    ASSERT_TRUE(point.error > DBL_MAX);
+    const Figure figure = studyHFigure(now, {}, std::nullopt, ',');
+    const std::string readout = studyReadout(figure, 1, ',');
+    const std::string three = wideFigureNumber(point.error, ',');
+    EXPECT_EQ(three.substr(three.find('E')), "E436");
+    EXPECT_NE(readout.find(" " + three), std::string::npos) << readout;
+    const std::string csv = studyCsv(figure);
+    EXPECT_NE(csv.find(',' + wideText(point.error, 36) + '\n'), std::string::npos) << csv;
 }
 } // namespace
