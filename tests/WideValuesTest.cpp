@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cfloat>
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "display/StudyPlots.h"
 #include "experiments/Experiment.h"
 #include "experiments/Quad.h"
+#include "experiments/RichardsonTable.h"
 
 namespace {
 // The widths --h-points 3 gives from 1E-16 to 1.
@@ -148,15 +151,44 @@ TEST(WideValues, BatchSweepWritesEachFormatsDigits)
     }
 }
 
-// A German locale writes its numbers with ",": the wide digits keep ".".
+// A German locale, with its decimal comma, compiled into a folder of the
+// test's own (for LOCPATH); empty when it cannot be made.
+QString germanLocales(const QTemporaryDir &folder)
+{
+    return folder.isValid() && QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8",
+                                                               folder.filePath("de_DE.UTF-8")}) == 0
+               ? folder.path()
+               : QString();
+}
+
+// A German locale writes its numbers with ",": the wide digits keep ".",
+// in the batch and in a thread of the window (Qt sets the user's locale)
+// that uses the locale.
 TEST(WideValues, CommaLocaleKeepsThePoint)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString locales = folder.path();
-    if (QProcess::execute("localedef",
-                          {"-i", "de_DE", "-f", "UTF-8", folder.filePath("de_DE.UTF-8")}) != 0)
+    const QString locales = germanLocales(folder);
+    if (locales.isEmpty())
         GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+    {
+        const QByteArray path = locales.toLocal8Bit();
+        setenv("LOCPATH", path.constData(), 1);
+        const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(nullptr));
+        unsetenv("LOCPATH");
+        ASSERT_NE(german, locale_t(nullptr));
+        // Read before the locale is used: strtoflt128 honours its comma.
+        const WideReal large = strtoflt128("-2.25e500", nullptr);
+        const locale_t before = uselocale(german);
+        const std::string comma = localeconv()->decimal_point;
+        const std::string extended = wideText(1.5, 21), quad = wideText(-2.25, 36);
+        const std::string beyond = wideText(large, 36);
+        uselocale(before);
+        freelocale(german);
+        EXPECT_EQ(comma, ",");
+        EXPECT_EQ(extended, "1.5");
+        EXPECT_EQ(quad, "-2.25");
+        EXPECT_EQ(beyond, "-2.2499999999999999999999999999999999e+500");
+    }
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", folder.path());
@@ -258,5 +290,30 @@ TEST(WideValues, ReadoutAndDataBeyondTheDoubleRange)
     EXPECT_NE(readout.find(" " + three), std::string::npos) << readout;
     const std::string csv = studyCsv(figure);
     EXPECT_NE(csv.find(',' + wideText(point.error, 36) + '\n'), std::string::npos) << csv;
+}
+
+// The Richardson table of exp(1000*x) in each wide format: every entry
+// computes, its first column is the sweep's error bit for bit, and its text
+// gives each error with the format's digits.
+TEST(WideValues, RichardsonTableBeyondTheDoubleRange)
+{
+    for (const WideFormat &format : kWideFormats) {
+        SCOPED_TRACE(std::string(precisionInfo(format.precision).name));
+        const Experiment e = wideExperiment(format.precision, false);
+        const RichardsonTable table = richardsonTable(e, 1, 1E-3, 4);
+        ASSERT_EQ(table.rows.size(), 4u);
+        const auto lines = tableCells(richardsonText(table, '\t'));
+        ASSERT_EQ(lines.size(), 5u);
+        for (std::size_t k = 0; k < table.rows.size(); ++k) {
+            EXPECT_TRUE(table.rows[k][0].error == pointError(e, 1, table.widths[k]).error);
+            ASSERT_GE(lines[k + 1].size(), k + 2);
+            for (std::size_t j = 0; j <= k; ++j) {
+                const RichardsonCell &cell = table.rows[k][j];
+                ASSERT_FALSE(cell.failed) << k << ", " << j;
+                EXPECT_TRUE(cell.value > DBL_MAX);
+                expectFormatText(format, lines[k + 1][j + 1], cell.error);
+            }
+        }
+    }
 }
 } // namespace
