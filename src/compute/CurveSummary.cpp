@@ -1,11 +1,23 @@
 #include "compute/CurveSummary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
 namespace {
+// A key that orders binary128 values (not NaN) as their values: the bits of
+// a value with the sign clear, the sign set on top so that they follow
+// every negative value; all bits inverted for a negative value, whose bits
+// grow with its magnitude. (-0 comes just before +0.)
+unsigned __int128 orderKey(WideReal value)
+{
+    const auto bits = std::bit_cast<unsigned __int128>(value);
+    const unsigned __int128 sign = static_cast<unsigned __int128>(1) << 127;
+    return bits & sign ? ~bits : bits | sign;
+}
+
 // The errors of a window as ranks in a Fenwick tree: each usable point has
 // its rank among all usable errors (ties by position), a window counts the
 // ranks it holds, and the k-th smallest error of the window is found by
@@ -20,9 +32,13 @@ class RankedWindow
         for (std::size_t k = 0; k < curve.size(); ++k)
             if (!curve[k].failed)
                 order.push_back(k);
-        std::stable_sort(order.begin(), order.end(), [&curve](std::size_t a, std::size_t b) {
-            return curve[a].error < curve[b].error;
-        });
+        // binary128 comparisons are library calls: the errors are sorted by
+        // keys in the same order (orderKey), compared as integers.
+        std::vector<unsigned __int128> keys(curve.size());
+        for (const std::size_t k : order)
+            keys[k] = orderKey(curve[k].error);
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
         m_sorted.reserve(order.size());
         for (std::size_t r = 0; r < order.size(); ++r) {
             m_rank[order[r]] = r + 1;
