@@ -4,7 +4,8 @@
 
 // A measured value or error of an experiment: binary128 (GCC's __float128),
 // which holds every format's D exactly and errors far beyond the Double
-// range (the error of exp(1000*x) in binary128 is near 1E418 at h = 1E-3).
+// range (the error of exp(1000*x) at x = 1 in binary128 is near 3E418 at
+// h = 1E-12 and 3E436 at h = 1E-3).
 // The project builds without -Wconversion, so a WideReal handed to a
 // Double narrows silently (1E434 becomes inf): take logarithms with
 // log10AsDouble and convert the logarithm.
@@ -33,8 +34,9 @@ double log10AsDouble(WideReal value);
 constexpr int kWideTextSize = 48;
 
 // value with `digits` significant digits (1 to 36) in the form of
-// printf's %g ("1.97007111401704699388887935224332313e+434" with 36),
-// "." always whatever the locale; `at` has room for kWideTextSize
+// printf's %g, trailing zeros left out ("1.5"; the binary128 value nearest
+// -2.25E500 with 36: "-2.2499999999999999999999999999999999e+500"), "."
+// always whatever the locale; `at` has room for kWideTextSize
 // characters. Returns the end. A Double's value with up to 17 digits is
 // written exactly as std::to_chars writes the Double.
 char *writeWide(char *at, WideReal value, int digits);
