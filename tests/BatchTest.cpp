@@ -623,7 +623,8 @@ TEST_F(Batch, SweepLinesReadBackToTheSweepsBits)
             {
                 double err1, err2;
                 bool failed;
-            } point{first.error, second.error, first.failed};
+            } point{static_cast<double>(first.error), static_cast<double>(second.error),
+                    first.failed};
             failed += point.failed;
             const char *at = lines[k].c_str();
             char *end = nullptr;

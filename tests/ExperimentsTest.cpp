@@ -536,7 +536,8 @@ TEST(ExperimentEngine, FaultsAreReportedNotRaised)
         {"exp", "central", 1, Precision::Binary16, 1, 1E-9, true},      // h rounds to 0
         {"exp", "central", 1, Precision::Binary16, 1E5, 1, true},       // x beyond 65504
         {"exp", "central", 1, Precision::Binary16, 12, 1, true},        // e^13 beyond 65504
-        {"exp", "central", 1, Precision::Binary128, 750, 1, true},      // D beyond Double
+        {"exp", "central", 1, Precision::Binary128, 750, 1, false},     // D beyond Double only
+        {"exp", "central", 1, Precision::Binary128, 11400, 1, true},    // e^11401 beyond binary128
         {"exp", "central", 1, Precision::Binary64, 709, 1, true},       // e^710 overflows
         {"1/x", "central", 1, Precision::Binary64, 1, 1, true},         // 1/0 at x - h
         {"1/x", "complex-step", 1, Precision::Binary64, 1, 1E-20, false},
@@ -587,7 +588,7 @@ TEST(ExperimentEngine, NoisySineIsReproducibleNoise)
             const PointError a = pointError(noisy, 0.5, h), b = pointError(noisy, 0.5, h);
             const PointError c = pointError(clean, 0.5, h);
             EXPECT_EQ(doubleBits(a.D), doubleBits(b.D));
-            EXPECT_LE(std::fabs(a.D - c.D), 1E-10 / h * (1 + 1E-6));
+            EXPECT_LE(wideAbs(a.D - c.D), 1E-10 / h * (1 + 1E-6));
             differs = differs || a.D != c.D;
         }
         EXPECT_TRUE(differs);

@@ -257,7 +257,7 @@ TEST(HigherDerivatives, WindowComputesThirdDerivative)
     double least = INFINITY;
     for (const CurvePoint &point : points)
         if (!point.failed)
-            least = std::min(least, point.error);
+            least = std::min(least, static_cast<double>(point.error));
     EXPECT_LT(least, 1E-4);
     ASSERT_TRUE(window.choice());
     EXPECT_EQ(window.choice()->derivatives, (DerivativeSet{1, 2, 3}));

@@ -263,7 +263,7 @@ TEST(Lessons, AlongXDipsWhereTheThirdDerivativeVanishes)
     const auto &points = curves.along.front().points;
     double largest = 0;
     for (const CurvePoint &point : points)
-        largest = std::max(largest, point.error);
+        largest = std::max(largest, static_cast<double>(point.error));
     EXPECT_NEAR(largest, 1E-6 / 6, 0.1E-6 / 6);
     for (const double zero :
          {std::numbers::pi / 2, 3 * std::numbers::pi / 2, 5 * std::numbers::pi / 2}) {
@@ -271,7 +271,7 @@ TEST(Lessons, AlongXDipsWhereTheThirdDerivativeVanishes)
         double least = INFINITY;
         for (const CurvePoint &point : points)
             if (std::abs(point.at - zero) < 0.05)
-                least = std::min(least, point.error);
+                least = std::min(least, static_cast<double>(point.error));
         EXPECT_LT(least, largest / 100);
     }
 }

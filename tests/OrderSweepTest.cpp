@@ -95,7 +95,7 @@ TEST(OrderSweep, MorePointsHelpUntilRoundOffWins)
     double least = INFINITY;
     for (const CurvePoint &point : dbl.best) {
         ASSERT_FALSE(point.failed) << point.at;
-        least = std::min(least, point.error);
+        least = std::min(least, static_cast<double>(point.error));
         EXPECT_GT(point.error, floor / 100) << point.at << " points";
     }
     EXPECT_GE(bestAt(dbl, 15), least / 100);

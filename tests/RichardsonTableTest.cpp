@@ -51,8 +51,8 @@ TEST(RichardsonTable, FirstColumnIsTheSweepsCells)
             ASSERT_EQ(table.rows[k].size(), k + 1);
             const PointError cell = pointError(e, 0.7, std::ldexp(0.1, -int(k)));
             EXPECT_EQ(table.widths[k], cell.h);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(table.rows[k][0].error),
-                      std::bit_cast<std::uint64_t>(cell.error));
+            EXPECT_EQ(std::bit_cast<unsigned __int128>(table.rows[k][0].error),
+                      std::bit_cast<unsigned __int128>(cell.error));
         }
     }
 }

@@ -214,7 +214,8 @@ TEST(StencilFormula, SameQuotientSameBits)
             for (const double h : {1e-1, 1e-4, 3e-9}) {
                 const PointError a = pointError({f, *typed, precision}, 0.7, h);
                 const PointError b = pointError({f, builtIn, precision}, 0.7, h);
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(a.D), std::bit_cast<std::uint64_t>(b.D))
+                EXPECT_EQ(std::bit_cast<unsigned __int128>(a.D),
+                          std::bit_cast<unsigned __int128>(b.D))
                     << int(precision) << " h=" << h;
             }
         }
@@ -261,7 +262,7 @@ double slope(const Experiment &e, double x, double hLow, double hHigh)
         const PointError p = pointError(e, ref, h);
         EXPECT_FALSE(p.failed) << h;
         EXPECT_GT(p.error, 0) << h;
-        const double lx = std::log(h), ly = std::log(p.error);
+        const double lx = std::log(h), ly = std::log(static_cast<double>(p.error));
         sx += lx;
         sy += ly;
         sxx += lx * lx;

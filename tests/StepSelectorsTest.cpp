@@ -183,7 +183,7 @@ TEST(SelectorStudy, JudgesAgainstTheSweep)
     for (const SelectorOutcome &outcome : point.outcomes) {
         EXPECT_FALSE(outcome.failed);
         EXPECT_EQ(outcome.error, pointError(e, 1, outcome.choice.h).error);
-        EXPECT_EQ(outcome.ratio, outcome.error / point.bestError);
+        EXPECT_EQ(outcome.ratio, static_cast<double>(outcome.error / point.bestError));
         EXPECT_LT(outcome.ratio, 3);
     }
 }

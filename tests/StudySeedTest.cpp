@@ -43,8 +43,8 @@ bool sameBits(const StudyCurve &a, const StudyCurve &b)
     if (a.points.size() != b.points.size())
         return false;
     for (std::size_t k = 0; k < a.points.size(); ++k)
-        if (std::bit_cast<std::uint64_t>(a.points[k].error) !=
-                std::bit_cast<std::uint64_t>(b.points[k].error) ||
+        if (std::bit_cast<unsigned __int128>(a.points[k].error) !=
+                std::bit_cast<unsigned __int128>(b.points[k].error) ||
             a.points[k].failed != b.points[k].failed)
             return false;
     return true;

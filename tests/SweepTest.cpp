@@ -78,8 +78,13 @@ OnePoint sweepPoint(double x, double h)
     const ModelledCurve &c1 = sweep.curves.at(0), &c2 = sweep.curves.at(1);
     EXPECT_EQ(bits(c1.points[0].at), bits(h));
     EXPECT_EQ(c1.points[0].failed, c2.points[0].failed);
-    return {c1.points[0].failed, c1.points[0].error, c2.points[0].error, c1.truncation[0],
-            c1.roundOff[0],      c2.truncation[0],   c2.roundOff[0]};
+    return {c1.points[0].failed,
+            static_cast<double>(c1.points[0].error),
+            static_cast<double>(c2.points[0].error),
+            c1.truncation[0],
+            c1.roundOff[0],
+            c2.truncation[0],
+            c2.roundOff[0]};
 }
 } // namespace
 

@@ -47,8 +47,8 @@ TEST(TypedStencilStudy, CurvesBesideTheRows)
         ASSERT_EQ(row.size(), typed.size());
         for (std::size_t k = 0; k < row.size(); ++k) {
             EXPECT_EQ(row[k].failed, typed[k].failed) << k;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(row[k].error),
-                      std::bit_cast<std::uint64_t>(typed[k].error))
+            EXPECT_EQ(std::bit_cast<unsigned __int128>(row[k].error),
+                      std::bit_cast<unsigned __int128>(typed[k].error))
                 << k;
         }
     }

@@ -74,12 +74,12 @@ TEST(WindowMedians, EqualTheSortedWindowsBitForBit)
             curve.push_back({h, error * row.scale, failed});
         }
         const std::vector<double> expected = sortedWindowMedians(curve, row.halfDecades);
-        const std::vector<double> levels = windowMedians(curve, row.halfDecades);
+        const std::vector<WideReal> levels = windowMedians(curve, row.halfDecades);
         ASSERT_EQ(levels.size(), expected.size());
         for (std::size_t i = 0; i < levels.size(); ++i) {
             SCOPED_TRACE("point " + std::to_string(i));
             if (curve[i].failed)
-                EXPECT_TRUE(std::isnan(levels[i]));
+                EXPECT_TRUE(levels[i] != levels[i]);
             else
                 EXPECT_EQ(bits(levels[i]), bits(expected[i]));
         }

@@ -95,8 +95,9 @@ int writeBestHNoise(const BatchOptions &options, OutputFile &out)
     for (std::size_t k = 0; k < values.size(); ++k) {
         text += numberCell(values[k]);
         for (const NoiseSweepCurve &curve : study.curves)
-            text += '\t' +
-                    (curve.best[k].failed ? std::string("fail") : numberCell(curve.best[k].error));
+            text += '\t' + (curve.best[k].failed
+                                ? std::string("fail")
+                                : numberCell(static_cast<double>(curve.best[k].error)));
         text += '\n';
     }
     text += "slope";

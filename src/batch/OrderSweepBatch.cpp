@@ -63,8 +63,10 @@ int writeOrderSweep(const BatchOptions &options, OutputFile &out)
     for (std::size_t s = 0; s < study->stencils.size(); ++s) {
         text += std::to_string(study->stencils[s].points);
         for (const OrderSweepCurve &curve : study->curves) {
-            text += '\t' +
-                    (curve.best[s].failed ? std::string("fail") : numberCell(curve.best[s].error));
+            text += '\t' + (curve.best[s].failed
+                                ? std::string("fail")
+                                : wideText(curve.best[s].error,
+                                           precisionInfo(curve.precision).valueDigits));
             text +=
                 '\t' + (curve.slopes[s] ? numberCell(curve.slopes[s]->slope) : std::string("none"));
         }

@@ -11,7 +11,9 @@
 // points for f^(d) (those with enough points for d), each swept over the h
 // range in each precision. Writes a header line "points" and the columns
 // PRECISION/best_error and PRECISION/slope for each precision, then a line
-// per stencil (17 significant digits; "fail" where the sweep has no best
+// per stencil (the best errors with their precision's significant digits,
+// 17 up to x87, extended 21, binary128 36, the slopes with 17; "fail" where
+// the sweep has no best
 // error, "none" where no slope is fitted). With --plot FILE the figure the
 // error study window's "Best Error Against Points" shows, PNG, SVG or PDF
 // by the file's ending. Raises BadOption for a bad value.

@@ -26,6 +26,16 @@ void appendField(std::string &out, double value, bool failed)
         appendNumber(out, value);
 }
 
+// An error with the precision's digits.
+void appendError(std::string &out, WideReal error, bool failed, int digits)
+{
+    out += '\t';
+    if (failed)
+        out += "fail";
+    else
+        out += wideText(error, digits);
+}
+
 // A ratio of the summary, "none" when no point gave one (the selector
 // failed everywhere), as the study summaries write a missing figure.
 void appendRatio(std::string &out, double ratio)
@@ -69,10 +79,10 @@ void appendSelectorRow(std::string &out, const SelectorPoint &point)
 {
     appendNumber(out, point.x);
     appendField(out, point.bestH, point.bestFailed);
-    appendField(out, point.bestError, point.bestFailed);
+    appendError(out, point.bestError, point.bestFailed, point.digits);
     for (const SelectorOutcome &outcome : point.outcomes) {
         appendField(out, outcome.choice.h, outcome.failed);
-        appendField(out, outcome.error, outcome.failed);
+        appendError(out, outcome.error, outcome.failed, point.digits);
         out += '\t' + std::to_string(outcome.choice.evaluations);
     }
     out += '\n';

@@ -23,7 +23,8 @@ Expected<std::vector<const StepSelector *>, std::string> parseSelectorList(std::
 
 // A header line
 //   x<TAB>best_h<TAB>best_error<TAB>SEL/h<TAB>SEL/error<TAB>SEL/evaluations...
-// then one line per x, values with 17 significant digits, "fail" for the
+// then one line per x, values with 17 significant digits (the errors with
+// the precision's: extended 21, binary128 36), "fail" for the
 // best h and error where the sweep failed and for a selector's h and error
 // where it failed (its evaluations are written still).
 std::string selectorAlongXText(const std::vector<SelectorPoint> &points,

@@ -112,14 +112,23 @@ Study chooseExperiments(const StudyOptions &options)
     return study;
 }
 
-void appendValue(std::string &out, const CurvePoint &point)
+// The significant digits of each curve's errors: its precision's.
+std::vector<int> errorDigits(const std::vector<Experiment> &experiments)
 {
-    char text[32];
+    std::vector<int> digits;
+    for (const Experiment &experiment : experiments)
+        digits.push_back(precisionInfo(experiment.precision).valueDigits);
+    return digits;
+}
+
+void appendValue(std::string &out, const CurvePoint &point, int digits)
+{
+    char text[kWideTextSize];
     out += '\t';
     if (point.failed)
         out += "fail";
     else
-        out.append(text, writeNumber(text, point.error));
+        out.append(text, writeWide(text, point.error, digits));
 }
 
 void appendOptional(std::string &out, std::optional<double> value)
@@ -132,16 +141,18 @@ void appendOptional(std::string &out, std::optional<double> value)
         out += "none";
 }
 
-// One line per h or x: its value, then each curve's error.
-template <typename Curve> void writeRows(OutputFile &out, const std::vector<Curve> &curves)
+// One line per h or x: its value, then each curve's error with its
+// precision's digits.
+template <typename Curve>
+void writeRows(OutputFile &out, const std::vector<Curve> &curves, const std::vector<int> &digits)
 {
     std::string &text = out.buffer();
     const std::size_t rows = curves.empty() ? 0 : curves.front().points.size();
     for (std::size_t k = 0; k < rows; ++k) {
         char value[32];
         text.append(value, writeNumber(value, curves.front().points[k].at));
-        for (const Curve &curve : curves)
-            appendValue(text, curve.points[k]);
+        for (std::size_t c = 0; c < curves.size(); ++c)
+            appendValue(text, curves[c].points[k], digits[c]);
         text += '\n';
         out.written();
     }
@@ -208,7 +219,9 @@ void writeSummary(OutputFile &out, const Study &study, double x,
         std::string line = study.names[c];
         const bool best = figures.best.index >= 0;
         appendOptional(line, best ? std::optional(figures.best.h) : std::nullopt);
-        appendOptional(line, best ? std::optional(figures.best.median) : std::nullopt);
+        // The best error: 17 digits of the wide median, which may lie
+        // beyond the Double range.
+        line += '\t' + (best ? wideText(figures.best.median, 17) : std::string("none"));
         appendOptional(line, figures.modelH);
         appendOptional(line, figures.modelError);
         appendOptional(line, figures.slope ? std::optional(figures.slope->slope) : std::nullopt);
@@ -318,7 +331,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
             writeSummary(out, chosen, x, curves);
         else {
             writeHeader(out, chosen, "h");
-            writeRows(out, curves);
+            writeRows(out, curves, errorDigits(chosen.experiments));
         }
         out.flush();
         if (options.plot)
@@ -356,6 +369,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
             noise->appendHeader(header);
             header += '\n';
         }
+        const std::vector<int> digits = errorDigits(chosen.experiments);
         eachPointAlongX(chosen.experiments, grid,
                         [&](std::int64_t, double at, const std::vector<PointError> &errors) {
                             std::string &text = out.buffer();
@@ -363,7 +377,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
                             text.append(value, writeNumber(value, at));
                             for (std::size_t e = 0; e < errors.size(); ++e) {
                                 const PointError &point = errors[e];
-                                appendValue(text, {at, point.error, point.failed});
+                                appendValue(text, {at, point.error, point.failed}, digits[e]);
                                 failures.add(e, point.failed, point.reason);
                             }
                             if (noise)
@@ -394,7 +408,7 @@ int study(const BatchOptions &options, OutputFile &out, int err)
                         progress.at(i + 1);
                     });
     writeHeader(out, chosen, "x");
-    writeRows(out, curves);
+    writeRows(out, curves, errorDigits(chosen.experiments));
     out.flush();
     savePlot(options, chosen, curves, false, {NAN, grid.x0, grid.x1, grid.h});
     FailureLines failures(curves.size());
@@ -448,7 +462,7 @@ void writeMainWindowSweep(const BatchOptions &options, OutputFile &out, double x
                           const std::vector<double> &widths, std::optional<double> meshH)
 {
     const ModelledSweep sweep = mainWindowSweep(x, widths);
-    writeRows(out, sweep.curves);
+    writeRows(out, sweep.curves, errorDigits(mainWindowExperiments()));
     out.flush();
     if (!options.plot)
         return;

@@ -16,8 +16,9 @@
 // options that choose the experiments (--function, --derivative, --formula,
 // --precision, --relative). Writes a header line ("h" or "x", then one
 // column per experiment named FORMULA/PRECISION, formulas outer, precisions
-// inner), then one tab-separated line per h or x with 17 significant digits
-// ("fail" where a point fails); with --summary one line per curve instead:
+// inner), then one tab-separated line per h or x, each error with its
+// precision's significant digits (17 up to x87, extended 21, binary128 36;
+// "fail" where a point fails); with --summary one line per curve instead:
 // NAME, best h, its error (the median of the robust window), the models' h*
 // and error, the fitted slope ("none" where a figure does not exist). With
 // --plot FILE the figure of the curves, PNG or SVG by the file's ending.

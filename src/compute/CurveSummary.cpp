@@ -1,11 +1,23 @@
 #include "compute/CurveSummary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
 namespace {
+// A key that orders binary128 values (not NaN) as their values: the bits of
+// a value with the sign clear, the sign set on top so that they follow
+// every negative value; all bits inverted for a negative value, whose bits
+// grow with its magnitude. (-0 comes just before +0.)
+unsigned __int128 orderKey(WideReal value)
+{
+    const auto bits = std::bit_cast<unsigned __int128>(value);
+    const unsigned __int128 sign = static_cast<unsigned __int128>(1) << 127;
+    return bits & sign ? ~bits : bits | sign;
+}
+
 // The errors of a window as ranks in a Fenwick tree: each usable point has
 // its rank among all usable errors (ties by position), a window counts the
 // ranks it holds, and the k-th smallest error of the window is found by
@@ -20,9 +32,13 @@ class RankedWindow
         for (std::size_t k = 0; k < curve.size(); ++k)
             if (!curve[k].failed)
                 order.push_back(k);
-        std::stable_sort(order.begin(), order.end(), [&curve](std::size_t a, std::size_t b) {
-            return curve[a].error < curve[b].error;
-        });
+        // binary128 comparisons are library calls: the errors are sorted by
+        // keys in the same order (orderKey), compared as integers.
+        std::vector<unsigned __int128> keys(curve.size());
+        for (const std::size_t k : order)
+            keys[k] = orderKey(curve[k].error);
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
         m_sorted.reserve(order.size());
         for (std::size_t r = 0; r < order.size(); ++r) {
             m_rank[order[r]] = r + 1;
@@ -47,7 +63,7 @@ class RankedWindow
     std::size_t size() const { return m_size; }
 
     // The k-th smallest error held (k from 1 to size()).
-    double smallest(std::size_t k) const
+    WideReal smallest(std::size_t k) const
     {
         std::size_t at = 0;
         for (std::size_t step = m_top; step > 0; step /= 2)
@@ -60,24 +76,30 @@ class RankedWindow
 
   private:
     std::vector<std::size_t> m_rank; // 1-based; 0 for a failed point
-    std::vector<double> m_sorted;    // the usable errors, ascending
+    std::vector<WideReal> m_sorted;  // the usable errors, ascending
     std::vector<std::size_t> m_counts;
     std::size_t m_top = 1;
     std::size_t m_size = 0;
 };
 
 // The median of the window's errors; of an even count the mean of the two
-// middle ones, halved before adding so that no sum overflows.
-double median(const RankedWindow &window)
+// middle ones, halved before adding so that no sum overflows. The mean of
+// two Doubles is rounded to Double as a Double sum rounds it, so that the
+// curves of Doubles keep their medians' bits.
+WideReal median(const RankedWindow &window)
 {
     const std::size_t n = window.size();
     if (n % 2 == 1)
         return window.smallest(n / 2 + 1);
-    return window.smallest(n / 2) / 2 + window.smallest(n / 2 + 1) / 2;
+    const WideReal a = window.smallest(n / 2), b = window.smallest(n / 2 + 1);
+    const double da = static_cast<double>(a), db = static_cast<double>(b);
+    if (da == a && db == b)
+        return da / 2 + db / 2;
+    return a / 2 + b / 2;
 }
 } // namespace
 
-std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades)
+std::vector<WideReal> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades)
 {
     const std::size_t n = curve.size();
     std::vector<double> logs(n);
@@ -85,7 +107,7 @@ std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double h
         logs[k] = std::log10(curve[k].at);
     const double reach = halfDecades * (1 + 1E-9);
 
-    std::vector<double> levels(n, std::numeric_limits<double>::quiet_NaN());
+    std::vector<WideReal> levels(n, std::numeric_limits<double>::quiet_NaN());
     RankedWindow window(curve);
     std::size_t low = 0, high = 0; // the window is [low, high)
     for (std::size_t i = 0; i < n; ++i) {
@@ -103,12 +125,12 @@ std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double h
 
 RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades)
 {
-    const std::vector<double> levels = windowMedians(curve, halfDecades);
+    const std::vector<WideReal> levels = windowMedians(curve, halfDecades);
     RobustBest best;
     for (std::size_t i = 0; i < curve.size(); ++i) {
         if (curve[i].failed)
             continue;
-        const double level = levels[i];
+        const WideReal level = levels[i];
         const bool smallerH = best.index >= 0 && curve[i].at < best.h;
         if (best.index < 0 || level < best.median || (level == best.median && smallerH))
             best = {int(i), curve[i].at, curve[i].error, level};
@@ -141,7 +163,7 @@ std::optional<SlopeFit> fitSlope(const std::vector<CurvePoint> &curve, double hL
         if (point.failed || !(point.error > 0) || !(point.at >= hLow && point.at <= hHigh))
             continue;
         u.push_back(std::log10(point.at));
-        v.push_back(std::log10(point.error));
+        v.push_back(log10AsDouble(point.error));
     }
     if (u.size() < 3)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compute/FailureReason.h"
+#include "compute/WideReal.h"
 
 // Summaries of one measured error curve over mesh widths h: where its
 // valley is, robustly, and the slope of its truncation branch. Pure
@@ -17,7 +18,7 @@
 struct CurvePoint
 {
     double at = 0;
-    double error = 0;
+    WideReal error = 0;
     bool failed = false;
     // Meaningful only where failed.
     FailureReason reason = FailureReason::OutsideDomain;
@@ -38,8 +39,8 @@ struct RobustBest
 {
     int index = -1;
     double h = 0;
-    double error = 0;  // the measured error at h
-    double median = 0; // the median of the window around h: the valley's level
+    WideReal error = 0;  // the measured error at h
+    WideReal median = 0; // the median of the window around h: the valley's level
     // h lies within halfDecades of either end of the curve's range (its
     // first or last h, failed or not): the valley may lie beyond the range,
     // and h is then where the range stops, not where the error is least.
@@ -50,7 +51,7 @@ RobustBest robustBestH(const std::vector<CurvePoint> &curve, double halfDecades 
 
 // The median of each point's window as robustBestH takes it (the same
 // window of +-halfDecades in log10 h); NaN at a failed point.
-std::vector<double> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades = 0.1);
+std::vector<WideReal> windowMedians(const std::vector<CurvePoint> &curve, double halfDecades = 0.1);
 
 // The smallest measured error of a curve and where it is: the plain
 // minimum, lucky samples and all (the robust best h is the study's figure;
@@ -60,7 +61,7 @@ struct BestH
 {
     int index = -1;
     double h = 0;
-    double error = 0;
+    WideReal error = 0;
 };
 
 BestH smallestError(const std::vector<CurvePoint> &curve);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 std::string special(double value)
@@ -64,4 +65,26 @@ std::string copiedNumber(double value)
     const auto written =
         std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
     return std::string(text, written.ptr);
+}
+
+std::string wideFigureNumber(WideReal value, char separator)
+{
+    // Inside the Double range's normal numbers the value's Double has the
+    // same three digits.
+    constexpr WideReal kLargest = std::numeric_limits<double>::max(),
+                       kSmallest = std::numeric_limits<double>::min();
+    const WideReal size = wideAbs(value);
+    if (!wideFinite(value) || size == 0 || (size >= kSmallest && size <= kLargest))
+        return figureNumber(static_cast<double>(value), separator);
+    // Beyond it: "1.97e+434" from three digits, trailing zeros dropped.
+    const std::string written = wideText(value, 3);
+    const std::size_t e = written.find('e');
+    int exponent = 0;
+    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1),
+                    written.data() + written.size(), exponent);
+    std::string out = written.substr(0, e);
+    for (char &c : out)
+        if (c == '.')
+            c = separator;
+    return out + "E" + std::to_string(exponent);
 }

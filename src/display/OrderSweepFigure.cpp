@@ -60,6 +60,7 @@ Figure orderSweepFigure(const OrderSweepStudy &study, char separator)
     for (const OrderSweepCurve &curve : study.curves) {
         const PrecisionInfo &info = precisionInfo(curve.precision);
         FigureCurve line{std::string(info.name), curve.best, CurveStyle(info.colour, info.dash)};
+        line.digits = info.valueDigits;
         figure.curves.push_back(std::move(line));
         for (const CurvePoint &point : curve.best)
             if (!point.failed && point.error > 0)

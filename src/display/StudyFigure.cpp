@@ -48,8 +48,8 @@ constexpr qreal kFailureRow = 8, kFailureCross = 2.5;
 
 bool usable(const CurvePoint &point, bool logX)
 {
-    return !point.failed && point.error > 0 && std::isfinite(point.error) &&
-           std::isfinite(point.at) && (!logX || point.at > 0);
+    return !point.failed && point.error > 0 && wideFinite(point.error) && std::isfinite(point.at) &&
+           (!logX || point.at > 0);
 }
 
 // A dash pattern as a pen takes it: empty for a solid line.
@@ -472,8 +472,8 @@ Axes axesFor(const Figure &figure, const QRectF &area)
             xLow = std::min(xLow, u);
             xHigh = std::max(xHigh, u);
             if (!curve.style.model) {
-                eLow = std::min(eLow, std::log10(point.error));
-                eHigh = std::max(eHigh, std::log10(point.error));
+                eLow = std::min(eLow, log10AsDouble(point.error));
+                eHigh = std::max(eHigh, log10AsDouble(point.error));
             }
         }
     }
@@ -698,7 +698,7 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
             const qreal x = axes.xOf(point.at);
             upper.append(QPointF(x, axes.yOf(std::log10(band.high[k]))));
             lower.append(QPointF(x, axes.yOf(std::log10(band.low[k]))));
-            centre.append(QPointF(x, axes.yOf(std::log10(point.error))));
+            centre.append(QPointF(x, axes.yOf(log10AsDouble(point.error))));
         }
         flushBand();
     }
@@ -729,7 +729,7 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
                     hasLast = false;
                     continue;
                 }
-                const QPointF here(axes.xOf(point.at), axes.yOf(std::log10(point.error)));
+                const QPointF here(axes.xOf(point.at), axes.yOf(log10AsDouble(point.error)));
                 if (!hasLast) {
                     if (area.contains(here))
                         run.append(here);
@@ -765,7 +765,7 @@ void drawCurves(QPainter &painter, const Figure &figure, const Axes &axes)
             continue;
         // A mark beyond the curves' range (a model's optimum below their
         // floor) is left out rather than drawn over the legend.
-        const QPointF place(axes.xOf(mark.x), axes.yOf(std::log10(mark.error)));
+        const QPointF place(axes.xOf(mark.x), axes.yOf(log10AsDouble(mark.error)));
         if (place.y() < axes.area.top() - 0.5 || place.y() > axes.area.bottom() + 0.5 ||
             place.x() < axes.area.left() - 0.5 || place.x() > axes.area.right() + 0.5)
             continue;

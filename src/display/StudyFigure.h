@@ -53,6 +53,9 @@ struct FigureCurve
     // The name of its column in the data ("central/binary64",
     // "kept1:central/binary64"); empty: its name.
     std::string column = {};
+    // The significant digits of its errors in the data: its precision's
+    // (PrecisionInfo::valueDigits), a Double's 17 for a curve of Doubles.
+    int digits = 17;
 };
 
 // A point marked on a curve in its colour: a filled dot (a measured best
@@ -60,7 +63,7 @@ struct FigureCurve
 struct FigureMark
 {
     double x = 0;
-    double error = 0;
+    WideReal error = 0;
     Rgb colour;
     bool hollow = false;
 };

@@ -241,6 +241,12 @@ std::string hTitle(const StudyCurves &now, char separator)
     return now.caption + ", error against h at x = " + FloatToStr(now.choice.x, separator);
 }
 
+// The significant digits of curve c's errors in the data: its precision's.
+int curveDigits(const StudyCurves &set, std::size_t c)
+{
+    return precisionInfo(set.chosen.experiments[c].precision).valueDigits;
+}
+
 void addKept(Figure &figure, const StudyCurves &now, const std::vector<KeptCurves> &kept,
              char separator, bool overH)
 {
@@ -254,6 +260,7 @@ void addKept(Figure &figure, const StudyCurves &now, const std::vector<KeptCurve
         for (std::size_t c = 0; c < curves.size(); ++c) {
             figure.curves.push_back(
                 {prefix + set.chosen.names[c], curves[c].points, fadedStyle(set.chosen.styles[c])});
+            figure.curves.back().digits = curveDigits(set, c);
             if (c < set.chosen.columns.size())
                 figure.curves.back().column =
                     "kept" + std::to_string(k + 1) + ":" + set.chosen.columns[c];
@@ -266,6 +273,7 @@ FigureCurve presentCurve(const StudyCurves &now, std::size_t c, std::vector<Curv
                          std::string detail)
 {
     FigureCurve curve{now.chosen.names[c] + detail, std::move(points), now.chosen.styles[c]};
+    curve.digits = curveDigits(now, c);
     if (c < now.chosen.parts.size()) {
         curve.firstPart = now.chosen.parts[c].first;
         curve.secondPart = now.chosen.parts[c].second;
@@ -440,7 +448,7 @@ std::string studyReadout(const Figure &figure, int index, char separator)
             .append(name)
             .append(" ")
             .append(point.failed ? "failed (" + std::string(failureReasonText(point.reason)) + ')'
-                                 : shortNumber(point.error, separator));
+                                 : wideFigureNumber(point.error, separator));
         any = true;
     };
     for (const FigureBand &band : figure.bands)
@@ -472,7 +480,8 @@ std::string studyReadout(const Figure &figure, int index, char separator)
 std::string studyDescription(const Figure &figure, char separator)
 {
     std::string text;
-    double low = INFINITY, high = -INFINITY, eLow = INFINITY, eHigh = -INFINITY;
+    double low = INFINITY, high = -INFINITY;
+    WideReal eLow = INFINITY, eHigh = -INFINITY;
     for (const FigureCurve &curve : figure.curves) {
         if (curve.style.model)
             continue;
@@ -496,8 +505,8 @@ std::string studyDescription(const Figure &figure, char separator)
     text += ". " + figure.xTitle + " from " + FloatToStr(low, separator) + " to " +
             FloatToStr(high, separator);
     if (eLow <= eHigh)
-        text += ", " + figure.yTitle + " from " + shortNumber(eLow, separator) + " to " +
-                shortNumber(eHigh, separator);
+        text += ", " + figure.yTitle + " from " + wideFigureNumber(eLow, separator) + " to " +
+                wideFigureNumber(eHigh, separator);
     for (const FigureLine &line : figure.lines)
         text += "; " + line.name;
     return text;
@@ -543,14 +552,15 @@ std::string studyCsv(const Figure &figure)
         csv += number(columns.front()->points[k].at);
         for (const FigureBand &band : figure.bands) {
             const bool good = k < band.centre.size() && !band.centre[k].failed;
-            for (const double value : {good ? band.centre[k].error : 0.0, good ? band.low[k] : 0.0,
-                                       good ? band.high[k] : 0.0})
+            // A band's values are widths h: Doubles.
+            for (const double value : {good ? static_cast<double>(band.centre[k].error) : 0.0,
+                                       good ? band.low[k] : 0.0, good ? band.high[k] : 0.0})
                 csv.append(1, ',').append(good ? number(value) : std::string());
         }
         for (const FigureCurve *curve : columns) {
             csv += ",";
             if (k < curve->points.size() && !curve->points[k].failed)
-                csv += number(curve->points[k].error);
+                csv += wideText(curve->points[k].error, curve->digits);
         }
         csv += "\n";
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -403,16 +404,17 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
             dq = static_cast<__float128>(d);
         return 0;
     });
-    result.D = static_cast<double>(dq);
     if (fault)
         return failedPoint(result.x, result.h, *fault);
-    if (!std::isfinite(result.D))
-        return failedPoint(result.x, result.h, FailureReason::DOverflows);
+    // Every format's D is finite here (difference checks it in its own
+    // format) and exact in binary128.
+    result.D = dq;
     if (isMainWindowInstance(experiment)) {
-        // As the window compares: the stored D against G1 or G2, extended,
-        // rounded to Double once.
+        // As the window compares: the stored D (a Double) against G1 or G2,
+        // extended, rounded to Double once.
+        const double stored = static_cast<double>(dq);
         const long double g = static_cast<double>(ref.g.hi);
-        long double error = std::fabs(result.D - g);
+        long double error = std::fabs(stored - g);
         if (experiment.relative) {
             if (g == 0)
                 return failedPoint(result.x, result.h, FailureReason::ZeroDerivative);
@@ -428,10 +430,20 @@ PointError pointError(const Experiment &experiment, const Reference &ref, double
             return failedPoint(result.x, result.h, FailureReason::ZeroDerivative);
         error /= fabsq(g);
     }
-    result.error = static_cast<double>(error);
-    if (!std::isfinite(result.error))
+    result.error = storedError(experiment.precision, error);
+    if (!finiteq(result.error))
         return failedPoint(result.x, result.h, FailureReason::ErrorOverflows);
     return result;
+}
+
+WideReal storedError(Precision precision, WideReal error)
+{
+    const int bits = precisionInfo(precision).significandBits;
+    if (bits <= std::numeric_limits<double>::digits)
+        return static_cast<double>(error);
+    if (bits <= std::numeric_limits<long double>::digits)
+        return static_cast<long double>(error);
+    return error;
 }
 
 PointError pointError(const Experiment &experiment, double x, double h)

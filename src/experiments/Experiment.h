@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compute/FailureReason.h"
+#include "compute/WideReal.h"
 #include "experiments/Formula.h"
 #include "experiments/Precision.h"
 #include "experiments/TestFunction.h"
@@ -36,6 +37,9 @@ struct Experiment
 
 // The error of one point. x and h are the values stored in the precision
 // (every format's rounding of a Double is a Double, so they are exact here).
+// D is the precision's stored D, exact; error is |D - g| as storedError
+// holds it (the format's rounding, Double for the formats whose values are
+// Doubles). Either fails only beyond its format's range.
 // `failed`: a domain fault (ln x at x <= 0), a zero divisor, a value beyond
 // the precision's range, a relative error with g = 0, no exact derivative,
 // every stencil point x + kh rounded to x; D and error are 0 then and mean
@@ -44,8 +48,8 @@ struct PointError
 {
     double x = 0;
     double h = 0;
-    double D = 0;
-    double error = 0;
+    WideReal D = 0;
+    WideReal error = 0;
     bool failed = false;
     FailureReason reason = FailureReason::OutsideDomain;
 };
@@ -72,10 +76,16 @@ struct Reference
 Reference reference(const Experiment &experiment, double x);
 
 // The error at the reference's x with mesh width h: |D - g| computed to
-// about 60 digits and rounded to Double at the end (relative: divided by
-// |g| first). The main window's instance: Diff1 or Diff2 as the window
-// stores them.
+// about 60 digits and rounded at the end (relative: divided by |g| first)
+// as storedError holds it. The main window's instance:
+// Diff1 or Diff2 as the window stores them.
 PointError pointError(const Experiment &experiment, const Reference &reference, double h);
+
+// An error as an experiment in the precision holds it: rounded to Double
+// for the formats whose values are Doubles, so that their errors keep their
+// Double bits; to extended for extended, so that its 21 digits give the
+// error back; binary128 otherwise.
+WideReal storedError(Precision precision, WideReal error);
 
 // pointError(experiment, reference(experiment, x), h).
 PointError pointError(const Experiment &experiment, double x, double h);

@@ -62,6 +62,10 @@ struct PrecisionInfo
     Dash dash;
     // Their colour where the colour tells the precision.
     Rgb colour;
+    // The significant digits of its D and errors in data and read-outs:
+    // enough to read the value back (17 for the formats whose values are
+    // Doubles, 21 for extended, 36 for binary128).
+    int valueDigits;
 };
 
 // All precisions, in the order of the enum.

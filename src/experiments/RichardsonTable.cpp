@@ -50,6 +50,7 @@ RichardsonTable richardsonTable(const Experiment &experiment, double x, double h
     const int step = richardsonStep(*experiment.formula);
     for (int j = 1; j < rowCount; ++j)
         table.powers.push_back(experiment.formula->order + (j - 1) * step);
+    table.digits = precisionInfo(experiment.precision).valueDigits;
     const __float128 g = ref.g.hi + ref.g.lo;
     std::vector<std::optional<__float128>> previous;
     for (int k = 0; k < rowCount; ++k) {
@@ -82,7 +83,7 @@ RichardsonTable richardsonTable(const Experiment &experiment, double x, double h
             RichardsonCell cell;
             cell.failed = !t;
             if (t) {
-                cell.value = static_cast<double>(*t);
+                cell.value = *t;
                 __float128 error = distance(*t, ref.g);
                 if (experiment.relative) {
                     if (g == 0)
@@ -90,8 +91,8 @@ RichardsonTable richardsonTable(const Experiment &experiment, double x, double h
                     else
                         error /= fabsq(g);
                 }
-                cell.error = static_cast<double>(error);
-                cell.failed = cell.failed || !std::isfinite(cell.error);
+                cell.error = storedError(experiment.precision, error);
+                cell.failed = cell.failed || !finiteq(cell.error);
             }
             values.push_back(cell.failed ? std::nullopt : t);
             cells.push_back(cell);
@@ -107,7 +108,7 @@ double digitsGained(const RichardsonTable &table, std::size_t row, std::size_t c
     const RichardsonCell &first = table.rows[row][0], &cell = table.rows[row][column];
     if (first.failed || cell.failed || first.error == 0 || cell.error == 0)
         return 0;
-    return std::log10(first.error / cell.error);
+    return log10AsDouble(first.error / cell.error);
 }
 
 std::string richardsonText(const RichardsonTable &table, char separator)
@@ -124,7 +125,8 @@ std::string richardsonText(const RichardsonTable &table, char separator)
         for (std::size_t j = 0; j < columns; ++j) {
             text += separator;
             if (j < table.rows[k].size())
-                text += table.rows[k][j].failed ? "fail" : numberText(table.rows[k][j].error);
+                text += table.rows[k][j].failed ? "fail"
+                                                : wideText(table.rows[k][j].error, table.digits);
         }
         text += '\n';
     }

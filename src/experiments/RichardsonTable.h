@@ -17,8 +17,8 @@
 
 struct RichardsonCell
 {
-    double value = 0; // T(k, j), rounded to Double for display
-    double error = 0; // |T(k, j) - g| (relative: / |g|), to Double
+    WideReal value = 0; // T(k, j) as the precision stores it
+    WideReal error = 0; // |T(k, j) - g| (relative: / |g|), as pointError stores it
     bool failed = false;
 };
 
@@ -27,6 +27,8 @@ struct RichardsonTable
     std::vector<double> widths;                    // h_k as stored
     std::vector<int> powers;                       // q_j for j = 1, 2, ...
     std::vector<std::vector<RichardsonCell>> rows; // row k: columns 0..k
+    // The significant digits of its values in text: the precision's.
+    int digits = 17;
     // Why the whole table failed (no derivative at x...); empty otherwise.
     std::string failure;
 };
@@ -43,7 +45,8 @@ RichardsonTable richardsonTable(const Experiment &experiment, double x, double h
 double digitsGained(const RichardsonTable &table, std::size_t row, std::size_t column);
 
 // The table as text: a header (h, D, then R1, R2, ... for the columns) and
-// a line per row, each value's error with 17 significant digits ("fail"
-// where it failed), cells separated by `separator` (a tab for the
+// a line per row, h with 17 significant digits and each value's error with
+// the precision's digits (17, extended 21, binary128 36; "fail" where it
+// failed), cells separated by `separator` (a tab for the
 // clipboard, a comma for CSV).
 std::string richardsonText(const RichardsonTable &table, char separator);

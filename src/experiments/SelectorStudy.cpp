@@ -21,8 +21,8 @@ namespace {
 // kBandFactor times the best median; a failed width ends the run.
 std::pair<double, double> goodBand(const std::vector<CurvePoint> &sweep, const RobustBest &best)
 {
-    const std::vector<double> levels = windowMedians(sweep);
-    const double limit = kBandFactor * best.median;
+    const std::vector<WideReal> levels = windowMedians(sweep);
+    const WideReal limit = kBandFactor * best.median;
     const auto good = [&](std::size_t k) { return !sweep[k].failed && levels[k] <= limit; };
     std::size_t low = std::size_t(best.index), high = low;
     while (low > 0 && good(low - 1))
@@ -39,6 +39,7 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
 {
     SelectorPoint point;
     point.x = x;
+    point.digits = precisionInfo(experiment.precision).valueDigits;
     const Reference ref = reference(experiment, x);
     const std::vector<CurvePoint> sweep = sweepOverH({experiment}, x, widths)[0].points;
     const RobustBest best = robustBestH(sweep);
@@ -80,7 +81,7 @@ SelectorPoint judgeSelectors(const Experiment &experiment, double x,
         }
         if (!outcome.failed && !point.bestFailed) {
             if (point.bestError > 0)
-                outcome.ratio = outcome.error / point.bestError;
+                outcome.ratio = static_cast<double>(outcome.error / point.bestError);
             else
                 outcome.ratio = outcome.error == 0 ? 1 : std::numeric_limits<double>::infinity();
         }

@@ -17,7 +17,7 @@ struct SelectorOutcome
 {
     StepChoice choice;
     // The experiment's error at choice.h.
-    double error = 0;
+    WideReal error = 0;
     // The selector failed, or its h gave a failed point.
     bool failed = false;
     // Why: the selector's reason (choice.failure) or the failed point's
@@ -38,7 +38,9 @@ struct SelectorPoint
 {
     double x = 0;
     double bestH = 0;
-    double bestError = 0;
+    WideReal bestError = 0;
+    // The significant digits of its errors in text: the precision's.
+    int digits = 17;
     // The band of good h around bestH: the widest run of sweep widths
     // around it whose window medians (the same +-0.1 decade windows) stay
     // within kBandFactor times bestError; bandLow <= bestH <= bandHigh.

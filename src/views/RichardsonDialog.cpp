@@ -147,16 +147,17 @@ void RichardsonDialog::showTable()
     for (int k = 0; k < rows; ++k)
         for (int j = 0; j <= k; ++j) {
             const RichardsonCell &cell = m_table.rows[std::size_t(k)][std::size_t(j)];
-            auto *item = new QTableWidgetItem(
-                cell.failed ? QStringLiteral("fail") : qt(figureNumber(cell.error, m_separator)));
+            auto *item =
+                new QTableWidgetItem(cell.failed ? QStringLiteral("fail")
+                                                 : qt(wideFigureNumber(cell.error, m_separator)));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (j > 0 && !cell.failed)
                 item->setBackground(
                     gainColour(digitsGained(m_table, std::size_t(k), std::size_t(j))));
-            item->setToolTip(
-                cell.failed ? QStringLiteral("no value")
-                            : QStringLiteral("value %1, error %2")
-                                  .arg(qt(copiedNumber(cell.value)), qt(copiedNumber(cell.error))));
+            item->setToolTip(cell.failed ? QStringLiteral("no value")
+                                         : QStringLiteral("value %1, error %2")
+                                               .arg(qt(wideText(cell.value, m_table.digits)),
+                                                    qt(wideText(cell.error, m_table.digits))));
             tableWidget->setItem(k, j, item);
         }
     tableWidget->resizeColumnsToContents();
