@@ -43,6 +43,11 @@ TEST(WidePrecision, ValuesBeyondAFormatsRangeFail)
         // 1e5000 is beyond every format: 0 * inf is no number.
         {"x+0*1e5000", 1, all},
         {"exp(12000*x)", 1, all},
+        // e^1000 is beyond Double and inside extended and binary128, though
+        // e^12000 on the way is not.
+        {"exp(12000*x)*exp(-11000*x)",
+         1,
+         {Precision::Binary16, Precision::Binary32, Precision::Binary64, Precision::X87}},
         // x*1E4000 is beyond Double and well inside extended and binary128
         // (1e4000 is a literal binary16 to binary64 cannot hold).
         {"x*1e4000/1e4000", 1, {Precision::Binary16, Precision::Binary32, Precision::Binary64}},
