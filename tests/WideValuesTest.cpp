@@ -21,6 +21,7 @@
 #include "display/FigureNumber.h"
 #include "display/StudyPlots.h"
 #include "experiments/Experiment.h"
+#include "experiments/NoiseEstimate.h"
 #include "experiments/Quad.h"
 #include "experiments/RichardsonTable.h"
 
@@ -315,5 +316,22 @@ TEST(WideValues, RichardsonTableBeyondTheDoubleRange)
             }
         }
     }
+}
+// The noise of values near e^1000 is near |f| eps (about 1.9E400 in
+// binary128): measured and written as a number, not as infinity.
+TEST(WideValues, NoiseBeyondTheDoubleRangeIsANumber)
+{
+    const NoiseEstimate estimate = estimateNoise(wideExperiment(Precision::Binary128, false), 1);
+    ASSERT_TRUE(estimate.noise.has_value());
+    EXPECT_GT(*estimate.noise, 1E398L);
+    EXPECT_LT(*estimate.noise, 1E402L);
+    const inprocess::Outcome run =
+        inprocess::runArgs({"--sweep-h", "1", "--function", "exp(1000*x)", "--precision",
+                            "binary128", "--noise-estimate"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<std::string>> cells = tableCells(run.out);
+    ASSERT_GE(cells.size(), 2u);
+    EXPECT_EQ(cells[0][1], "noise");
+    EXPECT_TRUE(std::strtold(cells[1][1].c_str(), nullptr) == *estimate.noise) << cells[1][1];
 }
 } // namespace

@@ -1,9 +1,11 @@
 #include "batch/NoiseBatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "batch/NumberColumns.h"
+#include "compute/WideReal.h"
 
 namespace {
 // The verdicts in the order a count lists them.
@@ -20,6 +22,15 @@ void appendNumber(std::string &line, double value)
 {
     char text[32];
     line.append(text, writeNumber(text, value));
+}
+
+// A noise estimate: as a Double where it is one (17 digits), beyond the
+// Double range as the extended number it is (21 digits).
+void appendNumber(std::string &line, long double value)
+{
+    char text[kWideTextSize];
+    const bool isDouble = std::isfinite(static_cast<double>(value));
+    line.append(text, writeWide(text, value, isDouble ? 17 : 21));
 }
 } // namespace
 

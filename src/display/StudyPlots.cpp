@@ -79,7 +79,8 @@ std::optional<std::vector<CurvePoint>> noiseFloor(const StudyCurves &now, std::s
     for (const StencilPoint &point : formula.stencil)
         squares += point.weight * point.weight;
     const auto at = [&](double h) {
-        return std::sqrt(squares) * *noise.noise / std::pow(h, formula.derivative);
+        return static_cast<double>(std::sqrt(squares) * *noise.noise /
+                                   std::pow(h, formula.derivative));
     };
     if (!(at(curve.front().at) > 2 * now.models[c].roundOff(curve.front().at)))
         return std::nullopt;
@@ -105,7 +106,7 @@ std::vector<std::string> noiseNotes(const StudyCurves &now, char separator)
         const NoiseEstimate &noise = now.noise[c];
         notes.push_back(
             "noise " + std::string(precisionInfo(precision).name) + " " +
-            (noise.noise ? figureNumber(*noise.noise, separator) : std::string("not found")) +
+            (noise.noise ? wideFigureNumber(*noise.noise, separator) : std::string("not found")) +
             " (" + std::to_string(noise.evaluations) + " evaluations)");
     }
     return notes;

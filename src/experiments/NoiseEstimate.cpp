@@ -30,7 +30,7 @@ NoiseTable differenceTableNoise(std::span<const __float128> values)
     // Values that differ in their first digit: the function's own change.
     if (*high - *low > largest / 10)
         return {NoiseVerdict::SpacingTooLarge, 0};
-    std::vector<double> level(n - 1, 0);
+    std::vector<long double> level(n - 1, 0);
     std::vector<bool> signChange(n - 1, false);
     long double gamma = 1;
     for (std::size_t k = 1; k < n; ++k) {
@@ -45,8 +45,10 @@ NoiseTable differenceTableNoise(std::span<const __float128> values)
         __float128 squares = 0;
         for (std::size_t i = 0; i < count; ++i)
             squares += d[i] * d[i];
-        level[k - 1] = static_cast<double>(
-            std::sqrt(gamma * static_cast<long double>(squares / __float128(count))));
+        const long double wide =
+            std::sqrt(gamma * static_cast<long double>(squares / __float128(count)));
+        const double narrow = static_cast<double>(wide);
+        level[k - 1] = std::isfinite(narrow) ? narrow : wide;
         const auto [least, most] =
             std::minmax_element(d.begin(), d.begin() + std::ptrdiff_t(count));
         signChange[k - 1] = *least < 0 && *most > 0;

@@ -40,7 +40,9 @@ std::string_view noiseVerdictText(NoiseVerdict verdict);
 struct NoiseTable
 {
     NoiseVerdict verdict = NoiseVerdict::SpacingTooLarge;
-    double noise = 0; // the estimate where Detected, else 0
+    // The estimate where Detected, else 0: a Double where the Double range
+    // holds it, extended beyond (the noise of values near e^1000).
+    long double noise = 0;
 };
 
 // ECnoise on values at equally spaced points (at least 4; 7 or 8 are
@@ -54,9 +56,9 @@ constexpr int kNoiseTablePoints = 7;
 struct NoiseEstimate
 {
     NoiseVerdict verdict = NoiseVerdict::SpacingTooLarge;
-    std::optional<double> noise; // where Detected
-    double spacing = 0;          // the last table's delta
-    int evaluations = 0;         // every value computed, over all tables
+    std::optional<long double> noise; // where Detected (NoiseTable::noise)
+    double spacing = 0;               // the last table's delta
+    int evaluations = 0;              // every value computed, over all tables
 };
 
 // The noise of values f(x + k*delta), k = -3..3, that `value(delta, k)`

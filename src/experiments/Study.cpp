@@ -179,7 +179,8 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     const Formula &formula = *experiment.formula;
     std::optional<double> noise;
     if (formula.kind == FormulaKind::Stencil && !experiment.relative)
-        noise = estimate.noise;
+        if (estimate.noise)
+            noise = static_cast<double>(*estimate.noise);
     const auto roundOff = [&](double h) {
         const double model = terms.completeRoundOff(h);
         return noise ? std::max(model,
