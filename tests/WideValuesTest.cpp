@@ -334,4 +334,26 @@ TEST(WideValues, NoiseBeyondTheDoubleRangeIsANumber)
     EXPECT_EQ(cells[0][1], "noise");
     EXPECT_TRUE(std::strtold(cells[1][1].c_str(), nullptr) == *estimate.noise) << cells[1][1];
 }
+// The models of exp(1000*x) lie beyond the Double range as well: their
+// optimum and its error are stated, the error near the measured valley.
+TEST(WideValues, ModelsBeyondTheDoubleRangeHaveAnOptimum)
+{
+    for (Precision precision : {Precision::Extended, Precision::Binary128}) {
+        SCOPED_TRACE(std::string(precisionInfo(precision).name));
+        const ModelTerms terms = models(wideExperiment(precision, false), 1);
+        ASSERT_FALSE(terms.failed);
+        EXPECT_GT(terms.truncationCoefficient, 1E400L);
+        const std::optional<double> h = terms.optimumH();
+        const std::optional<long double> error = terms.optimumError();
+        ASSERT_TRUE(h && error);
+        EXPECT_GT(*error, 1E400L);
+        // The model bounds the measured error at its optimum, which lies
+        // within two decades below it (a single h of the round-off noise).
+        const PointError point = pointError(wideExperiment(precision, false), 1, *h);
+        ASSERT_FALSE(point.failed);
+        const double below = std::log10(*error) - log10AsDouble(point.error);
+        EXPECT_GT(below, -0.3);
+        EXPECT_LT(below, 2);
+    }
+}
 } // namespace

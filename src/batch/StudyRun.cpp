@@ -223,7 +223,9 @@ void writeSummary(OutputFile &out, const Study &study, double x,
         // beyond the Double range.
         line += '\t' + (best ? wideText(figures.best.median, 17) : std::string("none"));
         appendOptional(line, figures.modelH);
-        appendOptional(line, figures.modelError);
+        // The model error: 17 digits, beyond the Double range too.
+        line +=
+            '\t' + (figures.modelError ? wideText(*figures.modelError, 17) : std::string("none"));
         appendOptional(line, figures.slope ? std::optional(figures.slope->slope) : std::nullopt);
         // best_at_edge: the best h lies within 0.1 decade of the range's end.
         line += best ? (figures.best.atRangeEnd ? "\tyes" : "\tno") : "\tnone";

@@ -33,7 +33,8 @@ std::vector<CurvePoint> modelPoints(const std::vector<CurvePoint> &curve, const 
     std::vector<CurvePoint> points;
     points.reserve(curve.size());
     for (const CurvePoint &point : curve) {
-        const double value = truncation ? terms.truncation(point.at) : terms.roundOff(point.at);
+        const long double value =
+            truncation ? terms.truncation(point.at) : terms.roundOff(point.at);
         points.push_back({point.at, value, !std::isfinite(value)});
     }
     return points;

@@ -330,6 +330,14 @@ PointError failedPoint(double x, double h, FailureReason reason)
     return {x, h, 0, 0, true, reason};
 }
 
+// v rounded to Double where the Double range holds it, else v itself: the
+// models keep a Double's bits wherever a Double holds them.
+long double doubleWhereItFits(long double v)
+{
+    const double narrow = static_cast<double>(v);
+    return std::isfinite(narrow) ? narrow : v;
+}
+
 } // namespace
 
 __float128 distance(__float128 q, const ExactValue &g)
@@ -451,21 +459,21 @@ PointError pointError(const Experiment &experiment, double x, double h)
     return pointError(experiment, reference(experiment, x), h);
 }
 
-double ModelTerms::truncation(double h) const
+long double ModelTerms::truncation(double h) const
 {
-    return static_cast<double>(truncationCoefficient * std::pow(static_cast<long double>(h), p));
+    return doubleWhereItFits(truncationCoefficient * std::pow(static_cast<long double>(h), p));
 }
 
-double ModelTerms::roundOff(double h) const
+long double ModelTerms::roundOff(double h) const
 {
     const long double wide = h;
-    return static_cast<double>(roundOffCoefficient / std::pow(wide, d) +
-                               stepRoundOffCoefficient / std::pow(wide, d - 1));
+    return doubleWhereItFits(roundOffCoefficient / std::pow(wide, d) +
+                             stepRoundOffCoefficient / std::pow(wide, d - 1));
 }
 
-double ModelTerms::completeRoundOff(double h) const
+long double ModelTerms::completeRoundOff(double h) const
 {
-    return static_cast<double>(static_cast<long double>(roundOff(h)) + floorError);
+    return doubleWhereItFits(roundOff(h) + floorError);
 }
 
 std::optional<double> ModelTerms::optimumH() const
@@ -500,12 +508,12 @@ std::optional<double> ModelTerms::optimumH() const
     return h;
 }
 
-std::optional<double> ModelTerms::optimumError() const
+std::optional<long double> ModelTerms::optimumError() const
 {
     const std::optional<double> h = optimumH();
     if (!h)
         return std::nullopt;
-    return static_cast<double>(static_cast<long double>(truncation(*h)) + roundOff(*h));
+    return doubleWhereItFits(truncation(*h) + roundOff(*h));
 }
 
 ModelTerms modelTerms(const Formula &formula, long double eps, double x, long double truncation,
@@ -515,7 +523,7 @@ ModelTerms modelTerms(const Formula &formula, long double eps, double x, long do
     terms.p = formula.order;
     terms.d = formula.derivative;
     terms.hasRoundOff = formula.kind != FormulaKind::ComplexStep;
-    terms.truncationCoefficient = static_cast<double>(truncation);
+    terms.truncationCoefficient = doubleWhereItFits(truncation);
     if (terms.hasRoundOff) {
         long double moved = 0, grown = 0; // sum over k != 0 of |w|, sum of |w k|
         for (const StencilPoint &point : formula.stencil) {
@@ -524,10 +532,10 @@ ModelTerms modelTerms(const Formula &formula, long double eps, double x, long do
             grown += std::fabs(point.weight * point.offset);
         }
         terms.roundOffCoefficient =
-            static_cast<double>(eps * (formula.absWeightSum * f + moved * std::fabs(x * slope)));
-        terms.stepRoundOffCoefficient = static_cast<double>(2 * eps * grown * slope);
+            doubleWhereItFits(eps * (formula.absWeightSum * f + moved * std::fabs(x * slope)));
+        terms.stepRoundOffCoefficient = doubleWhereItFits(2 * eps * grown * slope);
     }
-    terms.floorError = static_cast<double>(2 * eps * g);
+    terms.floorError = doubleWhereItFits(2 * eps * g);
     return terms;
 }
 

@@ -113,24 +113,26 @@ struct ModelTerms
 {
     int p = 0;
     int d = 0;
-    double truncationCoefficient = 0;   // T
-    double roundOffCoefficient = 0;     // R
-    double stepRoundOffCoefficient = 0; // S
-    double floorError = 0;              // F
+    // Each a Double where the Double range holds it, extended beyond (the
+    // models of exp(1000*x)): the same bits as Doubles wherever they fit.
+    long double truncationCoefficient = 0;   // T
+    long double roundOffCoefficient = 0;     // R
+    long double stepRoundOffCoefficient = 0; // S
+    long double floorError = 0;              // F
     bool hasRoundOff = true;
     // The exact derivatives do not exist at x (or g = 0 with `relative`).
     bool failed = false;
 
-    // Each rounded to Double; +inf beyond its range.
-    double truncation(double h) const;
-    double roundOff(double h) const;
+    // Each rounded to Double where the Double range holds it.
+    long double truncation(double h) const;
+    long double roundOff(double h) const;
     // roundOff(h) + floorError: every rounding the model counts.
-    double completeRoundOff(double h) const;
+    long double completeRoundOff(double h) const;
     // Empty without a round-off branch, or when T or both R and S's share
     // in the optimum are 0.
     std::optional<double> optimumH() const;
     // truncation + roundOff at optimumH().
-    std::optional<double> optimumError() const;
+    std::optional<long double> optimumError() const;
 };
 
 ModelTerms models(const Experiment &experiment, double x);

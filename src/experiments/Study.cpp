@@ -177,12 +177,11 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     // noise term), the measured noise sets the floor the fit keeps clear of:
     // (sum |w_i|) s / h^d for a stencil formula's absolute error.
     const Formula &formula = *experiment.formula;
-    std::optional<double> noise;
+    std::optional<long double> noise;
     if (formula.kind == FormulaKind::Stencil && !experiment.relative)
-        if (estimate.noise)
-            noise = static_cast<double>(*estimate.noise);
+        noise = estimate.noise;
     const auto roundOff = [&](double h) {
-        const double model = terms.completeRoundOff(h);
+        const long double model = terms.completeRoundOff(h);
         return noise ? std::max(model,
                                 formula.absWeightSum * *noise / std::pow(h, formula.derivative))
                      : model;

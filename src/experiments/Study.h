@@ -65,7 +65,9 @@ ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths);
 struct CurveFigures
 {
     RobustBest best;
-    std::optional<double> modelH, modelError;
+    std::optional<double> modelH;
+    // A Double where it fits, extended beyond.
+    std::optional<long double> modelError;
     std::optional<SlopeFit> slope;
     double fitLow = 0, fitHigh = 0;
 };
