@@ -215,6 +215,27 @@ TEST(SelectorPlot, ItsXAxisLinesUpWithTheErrorAlongX)
 // row of crosses), counts every point as failed in the table and reads out
 // as failed under the pointer. Dumontet and Vignes, failing at some x,
 // keep their crosses there.
+// Where f fails at every x (exp(1000*x) overflows binary64), the plot
+// keeps the study's span of x and says why nothing is drawn.
+TEST(SelectorPlot, EveryPointFailedKeepsTheSpanOfX)
+{
+    const Experiment e{*TestFunction::parse("exp(1000*x)"), formulaByName("central", 1),
+                       Precision::Binary64, false};
+    const std::vector<const StepSelector *> fixed{&stepSelectors().front()};
+    const SelectorCurves curves =
+        computeSelectorCurves(e, "exp(1000*x)", "f\u2032 central, binary64", 0.9, 1.1, 4, fixed);
+    const Figure figure = selectorFigure(curves, '.');
+    EXPECT_EQ(figure.emptyFrom, 0.9);
+    EXPECT_EQ(figure.emptyTo, 1.1);
+    EXPECT_EQ(figure.emptyText, "nothing to draw: every point failed");
+    const QSize size(900, 420);
+    // x = 1 lies in the middle of the plot area, not beyond its right end.
+    const double left = figurePlace(figure, size, 0.9, 1E-8).x();
+    const double right = figurePlace(figure, size, 1.1, 1E-8).x();
+    EXPECT_NEAR(figurePlace(figure, size, 1, 1E-8).x(), (left + right) / 2, 1);
+    EXPECT_LT(left + 100, right);
+}
+
 TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
 {
     Window study;
@@ -228,7 +249,6 @@ TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
     EXPECT_EQ(study.tableColumn(1)[row], "\u2013");
     EXPECT_EQ(study.tableColumn(0)[row], name + ": not for this formula");
     const QSize size = study.window.selectorPlot->size();
-    const QImage image = figureImage(figure, size);
     const QRectF area = figurePlotArea(figure, QSizeF(size));
     const auto strip = [&](const CurvePoint &point, int stripRow, const QColor &colour) {
         const qreal x = figurePlace(figure, QSizeF(size), point.at, 1).x();

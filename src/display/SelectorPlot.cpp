@@ -78,6 +78,12 @@ Figure selectorFigure(const SelectorCurves &curves, char separator)
     figure.logX = false;
     figure.separator = separator;
     figure.markFailures = true;
+    // Where every point failed, the plot keeps the span of x and says why.
+    if (!curves.points.empty()) {
+        figure.emptyFrom = curves.points.front().x;
+        figure.emptyTo = curves.points.back().x;
+    }
+    figure.emptyText = "nothing to draw: every point failed";
     FigureBand band;
     band.centreName = "best h (measured)";
     band.name.append("error within ")
