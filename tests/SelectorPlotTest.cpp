@@ -249,6 +249,7 @@ TEST(SelectorPlot, AFailingSelectorShowsAsFailed)
     EXPECT_EQ(study.tableColumn(1)[row], "\u2013");
     EXPECT_EQ(study.tableColumn(0)[row], name + ": not for this formula");
     const QSize size = study.window.selectorPlot->size();
+    const QImage image = figureImage(figure, size);
     const QRectF area = figurePlotArea(figure, QSizeF(size));
     const auto strip = [&](const CurvePoint &point, int stripRow, const QColor &colour) {
         const qreal x = figurePlace(figure, QSizeF(size), point.at, 1).x();
