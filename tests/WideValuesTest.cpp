@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -355,5 +356,25 @@ TEST(WideValues, ModelsBeyondTheDoubleRangeHaveAnOptimum)
         EXPECT_GT(below, -0.3);
         EXPECT_LT(below, 2);
     }
+}
+// exp(1000*x) changes on a scale of 1E-3: the slope is fitted below it,
+// where the leading term describes the error, and comes out as the order.
+TEST(WideValues, SlopesAreFittedWhereTheLeadingTermHolds)
+{
+    const inprocess::Outcome run = inprocess::runArgs(
+        {"--sweep-h", "1", "--function", "exp(1000*x)", "--formula", "forward,central,five-point",
+         "--precision", "extended,binary128", "--summary"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<std::string>> cells = tableCells(run.out);
+    const std::map<std::string, double> order = {{"forward", 1}, {"central", 2}, {"five-point", 4}};
+    int rows = 0;
+    for (const std::vector<std::string> &row : cells) {
+        if (row.size() < 7 || row[0].find('/') == std::string::npos)
+            continue;
+        SCOPED_TRACE(row[0]);
+        ++rows;
+        EXPECT_NEAR(std::stod(row[5]), order.at(row[0].substr(0, row[0].find('/'))), 0.1);
+    }
+    EXPECT_EQ(rows, 6);
 }
 } // namespace

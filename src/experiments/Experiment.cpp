@@ -557,10 +557,20 @@ ModelTerms models(const Experiment &experiment, double x)
     const std::vector<long double> &f = *exact;
     // With `relative` every level is divided by |g|, and so every term.
     const long double scale = experiment.relative ? g : 1;
-    return modelTerms(formula, precisionInfo(experiment.precision).eps, xs,
-                      formula.truncationConstant * std::fabs(f[static_cast<std::size_t>(p + d)]) /
-                          scale,
-                      std::fabs(f[0]) / scale, std::fabs(f[1]) / scale, g / scale);
+    ModelTerms terms = modelTerms(formula, precisionInfo(experiment.precision).eps, xs,
+                                  formula.truncationConstant *
+                                      std::fabs(f[static_cast<std::size_t>(p + d)]) / scale,
+                                  std::fabs(f[0]) / scale, std::fabs(f[1]) / scale, g / scale);
+    // The next derivative, on its own: where it does not exist the models
+    // still do.
+    if (const std::optional<std::vector<long double>> next =
+            experiment.function.exactDerivatives(xs, p + d + 1)) {
+        const long double beyond = std::fabs(next->back());
+        if (beyond > 0)
+            terms.truncationScale =
+                static_cast<double>(std::fabs((*next)[static_cast<std::size_t>(p + d)]) / beyond);
+    }
+    return terms;
 }
 
 double storedIn(Precision precision, double value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,10 @@ struct ModelTerms
     long double stepRoundOffCoefficient = 0; // S
     long double floorError = 0;              // F
     bool hasRoundOff = true;
+    // |f^(p+d)(x)| / |f^(p+d+1)(x)|: the distance in h over which the
+    // leading truncation term describes the error (about 1E-3 for
+    // exp(1000*x)); infinite where f^(p+d+1) is 0 or does not exist.
+    double truncationScale = INFINITY;
     // The exact derivatives do not exist at x (or g = 0 with `relative`).
     bool failed = false;
 

@@ -171,7 +171,10 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
     figures.modelH = terms.optimumH();
     figures.modelError = terms.optimumError();
 
-    figures.fitHigh = kFitLargestH;
+    // Above 0.1, or above the distance over which f's leading derivative
+    // holds (1E-3 for exp(1000*x)), the leading term no longer describes the
+    // error.
+    figures.fitHigh = std::min(kFitLargestH, terms.truncationScale);
     figures.fitLow = INFINITY;
     // Where f's values are noisier than their rounding (a simulation, a
     // noise term), the measured noise sets the floor the fit keeps clear of:
@@ -187,7 +190,7 @@ CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCur
                      : model;
     };
     for (const CurvePoint &point : curve.points) {
-        if (point.at <= kFitLargestH && terms.truncation(point.at) >= 10 * roundOff(point.at)) {
+        if (point.at <= figures.fitHigh && terms.truncation(point.at) >= 10 * roundOff(point.at)) {
             figures.fitLow = point.at;
             break;
         }

@@ -57,8 +57,10 @@ ModelledSweep mainWindowSweep(double x, const std::vector<double> &widths);
 // - slope: least squares in log-log over the truncation range, the widths
 //   where the truncation model is at least ten times the complete round-off
 //   model (completeRoundOff: the values, the arguments x + kh and the
-//   quotient's own rounding) and h <= 0.1, above which the leading term of a
-//   formula no longer describes it; no slope when fewer than three usable
+//   quotient's own rounding) and h <= min(0.1, |f^(p+d)| / |f^(p+d+1)|),
+//   above which the leading term of a formula no longer describes it (the
+//   ratio is the distance over which f's leading derivative holds: 1E-3
+//   for exp(1000*x)); no slope when fewer than three usable
 //   points lie there (binary16, whose eps leaves no such range, or a
 //   function whose truncation term vanishes at x). fitLow and fitHigh are
 //   the range's ends.
@@ -72,7 +74,8 @@ struct CurveFigures
     double fitLow = 0, fitHigh = 0;
 };
 
-// The widest h of the range the slope is fitted over.
+// The widest h of the range the slope is fitted over (for f that changes
+// on a scale of 1 or more).
 constexpr double kFitLargestH = 0.1;
 
 CurveFigures curveFigures(const Experiment &experiment, double x, const StudyCurve &curve);
