@@ -544,10 +544,13 @@ ModelTerms models(const Experiment &experiment, double x)
     const Formula &formula = *experiment.formula;
     const int p = formula.order, d = formula.derivative;
     const double xs = storedIn(experiment.precision, x);
+    // f up to f^(p+d+1) in one pass; where the last does not exist, the
+    // models still do without it.
+    const bool computable = std::isfinite(xs) && !literalBeyondRange(experiment);
+    const std::optional<std::vector<long double>> next =
+        computable ? experiment.function.exactDerivatives(xs, p + d + 1) : std::nullopt;
     const std::optional<std::vector<long double>> exact =
-        std::isfinite(xs) && !literalBeyondRange(experiment)
-            ? experiment.function.exactDerivatives(xs, p + d)
-            : std::nullopt;
+        next || !computable ? next : experiment.function.exactDerivatives(xs, p + d);
     const long double g = exact ? std::fabs((*exact)[static_cast<std::size_t>(d)]) : 0;
     if (!exact || (experiment.relative && g == 0)) {
         ModelTerms terms = modelTerms(formula, 0, xs, 0, 0, 0, 0);
@@ -561,14 +564,11 @@ ModelTerms models(const Experiment &experiment, double x)
                                   formula.truncationConstant *
                                       std::fabs(f[static_cast<std::size_t>(p + d)]) / scale,
                                   std::fabs(f[0]) / scale, std::fabs(f[1]) / scale, g / scale);
-    // The next derivative, on its own: where it does not exist the models
-    // still do.
-    if (const std::optional<std::vector<long double>> next =
-            experiment.function.exactDerivatives(xs, p + d + 1)) {
+    if (next) {
         const long double beyond = std::fabs(next->back());
         if (beyond > 0)
             terms.truncationScale =
-                static_cast<double>(std::fabs((*next)[static_cast<std::size_t>(p + d)]) / beyond);
+                static_cast<double>(std::fabs(f[static_cast<std::size_t>(p + d)]) / beyond);
     }
     return terms;
 }

@@ -14,12 +14,6 @@ class MpfrMath
 
     explicit MpfrMath(mpfr_prec_t bits) : bits_(bits) {}
 
-    Mp of(const Mp &x) const
-    {
-        Mp r(bits_);
-        mpfr_set(r.get(), x.get(), MPFR_RNDN);
-        return r;
-    }
     Mp number(int n) const
     {
         Mp r(bits_);
